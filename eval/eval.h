@@ -1,0 +1,54 @@
+// eval.h: the static evaluation: piece-square sums, material and pawn
+// records, mobility, king shelter, passed pawns and patterns, blended by the
+// game phase, with the draw knowledge applied; and the "quorvil eval" tool.
+
+#ifndef QUORVIL_EVAL_EVAL_H
+#define QUORVIL_EVAL_EVAL_H
+
+#include "eval/material.h"
+#include "eval/pawn.h"
+#include "position/board.h"
+
+// The terms of one static evaluation, each an opening/endgame pair from
+// White's point of view, for the eval tool and the tests; eval() itself
+// never fills one.
+struct eval_terms_t {
+   int material[2]; // material record
+   int pst[2]; // piece-square sums kept by the board
+   int pawn[2]; // pawn-structure record
+   int mobility[2]; // eval_piece: mobility and seventh rank
+   int king[2]; // eval_king: king shelter (opening only)
+   int passer[2]; // eval_passer: passed pawns
+   int pattern[2]; // eval_pattern: trapped and blocked men
+   int phase; // 0 (all pieces on) .. 256
+   bool draw[2]; // White, Black: cannot win
+   int value; // eval(), side to move's point of view
+};
+
+// Reads the "Piece Activity", "King Safety" and "Passed Pawns" weights and fills MobUnit.
+void eval_init();
+
+// The static evaluation of the board from the side to move's point of view, within +-ValueEvalInf.
+int eval(const board_t * board);
+
+// Adds the mobility and seventh-rank term.
+void eval_piece(const board_t * board, const pawn_info_t * pawn_info, int * opening, int * endgame);
+// Adds the king-shelter term (opening only).
+void eval_king(const board_t * board, const material_info_t * mat_info, int * opening, int * endgame);
+// The shelter penalty of a king of the colour standing on the square.
+int shelter_square(const board_t * board, int square, int colour);
+// Adds the passed-pawn term.
+void eval_passer(const board_t * board, const pawn_info_t * pawn_info, int * opening, int * endgame);
+// Whether the colour's pawn on the square outruns the enemy king.
+bool unstoppable_passer(const board_t * board, int pawn, int colour);
+// Adds the fixed patterns (trapped bishops, blocked bishops and rooks).
+void eval_pattern(const board_t * board, int * opening, int * endgame);
+
+// Recomputes every term of the static evaluation of the board into *terms.
+void eval_terms(const board_t * board, eval_terms_t * terms);
+
+// The "quorvil eval [FEN]" tool: prints the terms of the static evaluation
+// and "Final evaluation: N"; argv[0] is the first argument after "eval".
+int eval_command(int argc, char * argv[]);
+
+#endif // !defined QUORVIL_EVAL_EVAL_H

@@ -1,0 +1,87 @@
+// material.h: the material table: balance, game phase, ending class and
+// per-colour draw and king-safety flags for each material configuration,
+// cached under the board's material key.
+
+#ifndef QUORVIL_EVAL_MATERIAL_H
+#define QUORVIL_EVAL_MATERIAL_H
+
+#include <cstdint>
+
+#include "position/board.h"
+
+// Ending classes: the exact men (besides the kings) of White and Black.
+constexpr int EndingNone = 0;
+constexpr int EndingKK = 1;
+constexpr int EndingKBK = 2;
+constexpr int EndingKKB = 3;
+constexpr int EndingKNK = 4;
+constexpr int EndingKKN = 5;
+constexpr int EndingKPK = 6;
+constexpr int EndingKKP = 7;
+constexpr int EndingKQKQ = 8;
+constexpr int EndingKQKP = 9;
+constexpr int EndingKPKQ = 10;
+constexpr int EndingKRKR = 11;
+constexpr int EndingKRKP = 12;
+constexpr int EndingKPKR = 13;
+constexpr int EndingKBKB = 14;
+constexpr int EndingKBKP = 15;
+constexpr int EndingKPKB = 16;
+constexpr int EndingKBPK = 17;
+constexpr int EndingKKBP = 18;
+constexpr int EndingKNKN = 19;
+constexpr int EndingKNKP = 20;
+constexpr int EndingKPKN = 21;
+constexpr int EndingKNPK = 22;
+constexpr int EndingKKNP = 23;
+constexpr int EndingKRPKR = 24;
+constexpr int EndingKRKRP = 25;
+constexpr int EndingKBPKB = 26;
+constexpr int EndingKBKBP = 27;
+
+// Position flags (material_info_t.flags).
+constexpr int EndingRecogFlag = 1; // recog_draw can settle this ending
+constexpr int OppositeBishopsFlag = 2; // one bishop each, no other pieces, close pawn counts
+
+// Per-colour flags (material_info_t.colour_flags).
+constexpr int CannotWinFlag = 1;
+constexpr int BishopPawnsFlag = 2;
+constexpr int BlockadeFlag = 4;
+constexpr int KnightPawnFlag = 8;
+constexpr int KingDangerFlag = 16;
+
+// The number of entries of the material cache.
+constexpr uint32_t MaterialEntryCount = 256;
+
+// One cached material record; every field but lock is a pure function of the men counts.
+struct material_info_t {
+   uint32_t lock; // upper 32 bits of the material key, 0 in an empty entry
+   uint8_t ending; // ending class
+   uint8_t flags; // EndingRecogFlag, OppositeBishopsFlag
+   uint8_t colour_flags[2]; // White, Black: CannotWinFlag ... KingDangerFlag
+   int16_t phase; // 0 (all pieces on) .. 256 (kings and pawns only)
+   int16_t opening; // material score, centipawns, White's point of view
+   int16_t endgame; // always equal to opening
+};
+
+// The material cache.
+struct material_t {
+   material_info_t * table; // owned entry array, null before material_alloc
+   uint32_t entry_count;
+   uint32_t index_mask; // entry_count - 1
+};
+
+extern material_t Material;
+
+// Reads the "Material" weight and leaves the cache without storage.
+void material_init();
+// Allocates and clears the cache entries.
+void material_alloc();
+// Empties every cache entry (all locks 0).
+void material_clear();
+// The material record of the board, from the cache or computed and stored on a miss.
+void material_get_info(material_info_t * info, const board_t * board);
+// Computes every field but lock from the board's men counts.
+void material_comp_info(material_info_t * info, const board_t * board);
+
+#endif // !defined QUORVIL_EVAL_MATERIAL_H

@@ -1,0 +1,72 @@
+// pawn.h: the pawn-structure table (doubled, isolated, backward and
+// candidate pawns, passed files, one-file facts) cached under the pawn key,
+// the file and rank bit tables, and the rank interpolation quad.
+
+#ifndef QUORVIL_EVAL_PAWN_H
+#define QUORVIL_EVAL_PAWN_H
+
+#include <cstdint>
+
+#include "position/board.h"
+
+// Bit tables over 8-bit rank or file masks, position p (4..11) owning bit p - 4.
+extern int BitEQ[16]; // the bit of p
+extern int BitLT[16]; // bits below p
+extern int BitLE[16]; // bits at or below p
+extern int BitGT[16]; // bits above p
+extern int BitGE[16]; // bits at or above p
+extern int BitRank1[16]; // the bit of p + 1
+extern int BitRank2[16]; // bits of p + 1 .. p + 2
+extern int BitRank3[16]; // bits of p + 1 .. p + 3
+extern int BitFirst[256]; // lowest set position, 11 for the empty mask
+extern int BitLast[256]; // highest set position, 4 for the empty mask
+extern int BitCount[256]; // number of bits set
+extern int BitRev[256]; // the mask mirrored (position p <-> 15 - p)
+
+// Rank weights of quad by relative rank (256 = seventh rank).
+extern int Bonus[16];
+
+// Pawn flags (pawn_info_t.pawn_flags).
+constexpr int SecondRankPawnFlag = 1;
+
+// The number of entries of the pawn cache.
+constexpr uint32_t PawnEntryCount = 16384;
+
+// One cached pawn-structure record; every field but lock is a pure function of the pawns.
+struct pawn_info_t {
+   uint32_t lock; // upper 32 bits of the pawn key, 0 in an empty entry
+   int16_t opening; // structure score, White's point of view, weighted
+   int16_t endgame;
+   uint8_t pawn_flags[2]; // White, Black: SecondRankPawnFlag
+   uint8_t passed_files[2]; // file masks of the passed pawns
+   uint8_t front_square[2]; // relative rank * 16 + file of a one-file front pawn, or 0
+};
+
+// The pawn-structure cache.
+struct pawn_t {
+   pawn_info_t * table; // owned entry array, null before pawn_alloc
+   uint32_t entry_count;
+   uint32_t index_mask; // entry_count - 1
+};
+
+extern pawn_t Pawn;
+
+// Fills the bit tables; run once at program start.
+void pawn_init_bit();
+// Reads the "Pawn Structure" weight, sets Bonus and leaves the cache without storage.
+void pawn_init();
+// Allocates and clears the cache entries.
+void pawn_alloc();
+// Empties every cache entry (all locks 0).
+void pawn_clear();
+// The pawn record of the board, from the cache or computed and stored on a miss.
+void pawn_get_info(pawn_info_t * info, const board_t * board);
+// Computes every field but lock from the board's pawns.
+void pawn_comp_info(pawn_info_t * info, const board_t * board);
+
+// y_min up to the third relative rank rising to y_max on the seventh, by Bonus[x].
+inline int quad(int y_min, int y_max, int x) {
+   return y_min + ((y_max - y_min) * Bonus[x] + 128) / 256;
+}
+
+#endif // !defined QUORVIL_EVAL_PAWN_H

@@ -1,0 +1,108 @@
+// option.cpp: the engine options.
+
+#include "frontend/option.h"
+
+#include <climits>
+#include <cstdlib>
+
+#include "frontend/protocol.h"
+#include "frontend/util.h"
+
+option_t Option[] = {
+   { "Hash", true, "16", "spin", "min 1 max 1024", NULL },
+   { "Ponder", true, "false", "check", "", NULL },
+   { "NullMove Pruning", true, "Fail High", "combo", "var Always var Fail High var Never", NULL },
+   { "NullMove Reduction", true, "3", "spin", "min 1 max 3", NULL },
+   { "Verification Search", true, "Endgame", "combo", "var Always var Endgame var Never", NULL },
+   { "Verification Reduction", true, "5", "spin", "min 1 max 6", NULL },
+   { "SingleReply Extension", true, "true", "check", "", NULL },
+   { "History Pruning", true, "true", "check", "", NULL },
+   { "History Move Number", true, "3", "spin", "min 1 max 10", NULL },
+   { "History Threshold", true, "60", "spin", "min 0 max 100", NULL },
+   { "Futility Pruning", true, "false", "check", "", NULL },
+   { "Futility Margin", true, "50", "spin", "min 0 max 500", NULL },
+   { "Delta Pruning", true, "false", "check", "", NULL },
+   { "Delta Margin", true, "50", "spin", "min 0 max 500", NULL },
+   { "Quiescence Check Plies", true, "1", "spin", "min 0 max 2", NULL },
+   { "Material", true, "100", "spin", "min 0 max 400", NULL },
+   { "Piece Activity", true, "100", "spin", "min 0 max 400", NULL },
+   { "King Safety", true, "100", "spin", "min 0 max 400", NULL },
+   { "Pawn Structure", true, "100", "spin", "min 0 max 400", NULL },
+   { "Passed Pawns", true, "100", "spin", "min 0 max 400", NULL },
+   { NULL, false, NULL, NULL, NULL, NULL },
+};
+
+// The row of the named option, or null when no row has that name.
+static option_t * option_find(const char name[]) {
+
+   for (option_t * opt = &Option[0]; opt->name != NULL; opt++) {
+      if (my_string_equal(opt->name, name)) return opt;
+   }
+
+   return NULL;
+}
+
+void option_init() {
+
+   for (option_t * opt = &Option[0]; opt->name != NULL; opt++) {
+      option_set(opt->name, opt->initial);
+   }
+}
+
+void option_list() {
+
+   for (const option_t * opt = &Option[0]; opt->name != NULL; opt++) {
+      if (!opt->declare) continue;
+      if (opt->extra != NULL && opt->extra[0] != '\0') {
+         send("option name %s type %s default %s %s", opt->name, opt->type, opt->value, opt->extra);
+      } else {
+         send("option name %s type %s default %s", opt->name, opt->type, opt->value);
+      }
+   }
+}
+
+bool option_set(const char name[], const char value[]) {
+
+   option_t * opt = option_find(name);
+   if (opt == NULL) return false;
+
+   my_string_set(&opt->value, value);
+
+   return true;
+}
+
+const char * option_get(const char name[]) {
+
+   const option_t * opt = option_find(name);
+
+   if (opt == NULL) {
+      my_fatal("option_get(): unknown option \"%s\"\n", name);
+   }
+
+   return opt->value;
+}
+
+bool option_get_bool(const char name[]) {
+
+   const char * value = option_get(name);
+
+   return my_string_equal(value, "true") || my_string_equal(value, "yes") || my_string_equal(value, "1");
+}
+
+int option_get_int(const char name[]) {
+
+   const char * value = option_get(name);
+
+   // atoi() semantics (leading blanks, sign, digits, 0 without a number), but
+   // a number beyond the int range saturates instead of being undefined
+   long n = strtol(value, NULL, 10);
+   if (n > INT_MAX) n = INT_MAX;
+   if (n < INT_MIN) n = INT_MIN;
+
+   return int(n);
+}
+
+const char * option_get_string(const char name[]) {
+
+   return option_get(name);
+}

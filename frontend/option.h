@@ -1,0 +1,35 @@
+// option.h: the engine options, a static table of named text values that
+// every module reads by name at the moment it needs them.
+
+#ifndef QUORVIL_FRONTEND_OPTION_H
+#define QUORVIL_FRONTEND_OPTION_H
+
+// One option row; values are held as text and interpreted only when read.
+struct option_t {
+   const char * name; // shown to the interface, matched without regard to case
+   bool declare; // listed in the answer to uci
+   const char * initial; // value given at start-up
+   const char * type; // "spin", "check" or "combo"
+   const char * extra; // bounds of a spin, choices of a combo, "" for a check
+   const char * value; // current value: a private heap copy once set
+};
+
+// The options in listing order, ended by a row whose name is null.
+extern option_t Option[];
+
+// Gives every option its initial value.
+void option_init();
+// Sends one "option name ..." line for every declared option, in table order.
+void option_list();
+// Sets the named option's value text; false (nothing changed) for an unknown name.
+bool option_set(const char name[], const char value[]);
+// The named option's value text; an unknown name is fatal.
+const char * option_get(const char name[]);
+// Whether the named option's value is "true", "yes" or "1" (case ignored).
+bool option_get_bool(const char name[]);
+// The named option's value as a decimal integer (0 when not a number).
+int option_get_int(const char name[]);
+// The named option's value text, to compare with my_string_equal.
+const char * option_get_string(const char name[]);
+
+#endif // !defined QUORVIL_FRONTEND_OPTION_H

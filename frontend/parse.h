@@ -1,0 +1,21 @@
+// parse.h: the position and go commands and the best-move report.
+
+#ifndef QUORVIL_FRONTEND_PARSE_H
+#define QUORVIL_FRONTEND_PARSE_H
+
+// Shares of the clock a move may use, without and with the "Ponder" option.
+constexpr double NormalRatio = 1.0;
+constexpr double PonderRatio = 1.25;
+
+// Key-stack entries kept free after the position command's moves, for the
+// search's deepest line (which never goes past MaxHeight plies) and a margin.
+constexpr int PositionStackReserve = 320;
+
+// Sets the current position from a whole "position" line (FEN or start position, then moves).
+void parse_position(const char line[]);
+// Runs a whole "go" line: reads the limits, searches, reports unless the move is held back.
+void parse_go(const char line[]);
+// Sends the final report of the last search and its "bestmove" line.
+void send_best_move();
+
+#endif // !defined QUORVIL_FRONTEND_PARSE_H

@@ -1,0 +1,239 @@
+// protocol.cpp: start-up, the UCI command loop, its flags and line output.
+
+#include "frontend/protocol.h"
+
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "eval/eval.h"
+#include "eval/material.h"
+#include "eval/pawn.h"
+#include "eval/pst.h"
+#include "frontend/option.h"
+#include "frontend/parse.h"
+#include "frontend/util.h"
+#include "position/attack.h"
+#include "position/fen.h"
+#include "position/hash.h"
+#include "position/move_do.h"
+#include "position/piece.h"
+#include "position/random.h"
+#include "position/square.h"
+#include "position/vector.h"
+#include "search/search.h"
+#include "search/trans.h"
+#include "search/value.h"
+
+// The "Hash" bounds in megabytes: at least one index position, and a byte
+// count that neither overflows nor exceeds what the allocator accepts.
+static constexpr int HashMin = 1;
+static constexpr int HashMax = 1024;
+
+bool Init;
+bool Searching;
+bool Infinite;
+bool Delay;
+
+const char * const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+// Whether the line starts with the given keyword text.
+static bool string_start_with(const char string[], const char start[]) {
+
+   return strncmp(string, start, strlen(start)) == 0;
+}
+
+// Executes a "setoption " line: "name <name> value <value>", blanks kept.
+static void parse_setoption(char string[]) {
+
+   char * name = strstr(string, "name ");
+   char * value = strstr(string, "value ");
+
+   if (name == NULL || value == NULL || value < name) return;
+
+   // the blank before "value " ends the name; when "value " follows "name "
+   // directly that blank is the one of "name " and the name is empty
+   value[-1] = '\0';
+   name = (value == name + 5) ? value - 1 : name + 5;
+   value += 6;
+
+   option_set(name, value);
+}
+
+void loop_startup() {
+
+   option_init();
+
+   square_init();
+   piece_init();
+   pawn_init_bit();
+   value_init();
+   vector_init();
+   attack_init();
+   move_do_init();
+
+   random_init();
+   hash_init();
+
+   trans_init(Trans);
+}
+
+void loop() {
+
+   Init = false;
+   Searching = false;
+   Infinite = false;
+   Delay = false;
+
+   search_clear();
+
+   board_from_fen(SearchInput.board, StartFen);
+
+   while (true) loop_step();
+}
+
+void loop_step() {
+
+   char string[LineSize];
+
+   get(string, LineSize);
+
+   bool idle = !Searching && !Delay;
+
+   if (string_start_with(string, "debug ")) {
+
+      // dummy
+
+   } else if (string_start_with(string, "go ")) {
+
+      if (idle) {
+         init();
+         parse_go(string);
+      }
+
+   } else if (strcmp(string, "isready") == 0) {
+
+      if (idle) init();
+      send("readyok");
+
+   } else if (strcmp(string, "ponderhit") == 0) {
+
+      if (Searching) {
+         // the search now runs under its time limits and reports by itself
+         Infinite = false;
+         SearchInput.infinite = false;
+      } else if (Delay) {
+         send_best_move();
+         Delay = false;
+      }
+
+   } else if (string_start_with(string, "position ")) {
+
+      if (idle) {
+         init();
+         parse_position(string);
+      }
+
+   } else if (strcmp(string, "quit") == 0) {
+
+      exit(EXIT_SUCCESS);
+
+   } else if (string_start_with(string, "setoption ")) {
+
+      if (idle) parse_setoption(string);
+
+   } else if (strcmp(string, "stop") == 0) {
+
+      if (Searching) {
+         SearchInfo.stop_requested = true;
+         Infinite = false;
+      } else if (Delay) {
+         send_best_move();
+         Delay = false;
+      }
+
+   } else if (strcmp(string, "uci") == 0) {
+
+      send("id name Quorvil 2.0");
+      send("id author Brannoch");
+
+      option_list();
+
+      send("uciok");
+
+   } else if (strcmp(string, "ucinewgame") == 0) {
+
+      if (idle && Init) trans_clear(Trans);
+   }
+}
+
+void event() {
+
+   while (!SearchInfo.stop_requested && input_available()) {
+      loop_step();
+   }
+}
+
+void init() {
+
+   if (Init) return;
+
+   Init = true;
+
+   // 1. to 3. the transposition table from "Hash"
+   trans_alloc(Trans, init_trans_positions(option_get_int("Hash")));
+
+   // 4. the evaluation caches and weights
+   pawn_init();
+   pawn_alloc();
+
+   material_init();
+   material_alloc();
+
+   pst_init();
+   eval_init();
+}
+
+uint32_t init_trans_positions(int hash) {
+
+   // 1. the table size in megabytes, brought within bounds
+   if (hash < HashMin) hash = HashMin;
+   if (hash > HashMax) hash = HashMax;
+
+   uint64_t bytes = uint64_t(hash) << 20;
+
+   // 2. the smallest power of two above the byte count
+   uint64_t p = 1;
+   while (p <= bytes) p *= 2;
+
+   // 3. p / 32 entries of 16 bytes: the largest power of two of bytes within the Hash size
+   return uint32_t(p / 32);
+}
+
+void get(char string[], int size) {
+
+   if (!my_file_read_line(stdin, string, size)) { // end of input
+      exit(EXIT_SUCCESS);
+   }
+}
+
+void send(const char format[], ...) {
+
+   // one byte for the newline, which replaces the terminating zero
+   char string[SendSize];
+
+   va_list ap;
+   va_start(ap, format);
+   int length = vsnprintf(string, SendSize, format, ap);
+   va_end(ap);
+
+   if (length < 0) length = 0;
+   if (length > SendSize - 1) length = SendSize - 1; // longer output is cut
+
+   string[length] = '\n';
+
+   // a single write, so a line never reaches the interface in parts
+   fwrite(string, 1, size_t(length) + 1, stdout);
+}

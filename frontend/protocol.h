@@ -1,0 +1,44 @@
+// protocol.h: start-up, the UCI command loop, its flags and line output.
+
+#ifndef QUORVIL_FRONTEND_PROTOCOL_H
+#define QUORVIL_FRONTEND_PROTOCOL_H
+
+#include <cstdint>
+
+// The size of the command line buffer; longer lines are read in pieces.
+constexpr int LineSize = 65536;
+// The size of the output buffer of send: a message is at most SendSize - 1 characters.
+constexpr int SendSize = 4096;
+
+// The option-dependent tables have been built by init (never cleared again).
+extern bool Init;
+// parse_go is inside the search.
+extern bool Searching;
+// The running search must not report its best move by itself (infinite or ponder).
+extern bool Infinite;
+// A finished search's best move is held back until stop or ponderhit.
+extern bool Delay;
+
+// The FEN text of the initial position.
+extern const char * const StartFen;
+
+// Builds every static table in start-up order (options ... empty transposition table).
+void loop_startup();
+// Resets the flags and search records, sets the start position, then serves commands for ever.
+[[noreturn]] void loop();
+// Reads one line of the dialogue and executes it.
+void loop_step();
+// Serves the lines waiting on standard input until none is left or a stop is requested.
+void event();
+// Builds the option-dependent tables once (transposition table, caches, evaluation weights).
+void init();
+// The number of 16-byte transposition entries init allocates for a "Hash" value in
+// megabytes; values outside 1 .. 1024 count as the nearer bound.
+uint32_t init_trans_positions(int hash);
+
+// Reads one line from standard input (newline removed); exits with status 0 at end of input.
+void get(char string[], int size);
+// Writes one formatted line (printf conventions) to standard output, adding the newline.
+void send(const char format[], ...) __attribute__((format(printf, 1, 2)));
+
+#endif // !defined QUORVIL_FRONTEND_PROTOCOL_H

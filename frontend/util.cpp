@@ -1,0 +1,207 @@
+// util.cpp: system services.
+
+#include "frontend/util.h"
+
+#include <cctype>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+#include <sys/resource.h>
+#include <sys/select.h>
+#include <sys/time.h>
+
+void util_init() {
+
+   // unbuffered input keeps select() honest: nothing is hidden in a stdio
+   // buffer; unbuffered output reaches the interface at once
+   setvbuf(stdin, NULL, _IONBF, 0);
+   setvbuf(stdout, NULL, _IONBF, 0);
+}
+
+double now_real() {
+
+   struct timeval tv;
+
+   if (gettimeofday(&tv, NULL) == -1) {
+      my_fatal("now_real(): gettimeofday(): %s\n", strerror(errno));
+   }
+
+   return double(tv.tv_sec) + double(tv.tv_usec) * 1e-6;
+}
+
+double now_cpu() {
+
+   struct rusage ru;
+
+   if (getrusage(RUSAGE_SELF, &ru) == -1) {
+      my_fatal("now_cpu(): getrusage(): %s\n", strerror(errno));
+   }
+
+   return double(ru.ru_utime.tv_sec) + double(ru.ru_utime.tv_usec) * 1e-6;
+}
+
+bool input_available() {
+
+   fd_set set;
+   FD_ZERO(&set);
+   FD_SET(0, &set);
+
+   struct timeval tv;
+   tv.tv_sec = 0;
+   tv.tv_usec = 0;
+
+   int val = select(1, &set, NULL, NULL, &tv);
+
+   if (val == -1) {
+      if (errno == EINTR) return false;
+      my_fatal("input_available(): select(): %s\n", strerror(errno));
+   }
+
+   return val > 0;
+}
+
+void my_timer_reset(my_timer_t * timer) {
+
+   timer->start_real = 0.0;
+   timer->start_cpu = 0.0;
+   timer->elapsed_real = 0.0;
+   timer->elapsed_cpu = 0.0;
+   timer->running = false;
+}
+
+void my_timer_start(my_timer_t * timer) {
+
+   timer->running = true;
+   timer->start_real = now_real();
+   timer->start_cpu = now_cpu();
+}
+
+void my_timer_stop(my_timer_t * timer) {
+
+   timer->elapsed_real += now_real() - timer->start_real;
+   timer->elapsed_cpu += now_cpu() - timer->start_cpu;
+   timer->start_real = 0.0;
+   timer->start_cpu = 0.0;
+   timer->running = false;
+}
+
+double my_timer_elapsed_real(const my_timer_t * timer) {
+
+   double elapsed = timer->elapsed_real;
+   if (timer->running) elapsed += now_real() - timer->start_real;
+
+   if (elapsed < 0.0) elapsed = 0.0;
+
+   return elapsed;
+}
+
+double my_timer_elapsed_cpu(const my_timer_t * timer) {
+
+   double elapsed = timer->elapsed_cpu;
+   if (timer->running) elapsed += now_cpu() - timer->start_cpu;
+
+   if (elapsed < 0.0) elapsed = 0.0;
+
+   return elapsed;
+}
+
+double my_timer_cpu_usage(const my_timer_t * timer) {
+
+   double real = my_timer_elapsed_real(timer);
+   double cpu = my_timer_elapsed_cpu(timer);
+
+   if (real <= 0.0 || cpu <= 0.0) return 0.0;
+
+   double usage = cpu / real;
+   if (usage - 1.0 >= 0.0) usage = 1.0;
+
+   return usage;
+}
+
+void * my_malloc(int size) {
+
+   // a negative count would turn into a huge size_t; treat it as empty
+   size_t bytes = (size > 0) ? size_t(size) : 0;
+
+   void * address = malloc(bytes);
+   if (address == NULL && bytes == 0) address = malloc(1); // never null, also for 0 bytes
+
+   if (address == NULL) {
+      my_fatal("my_malloc(): malloc(): %s\n", strerror(errno));
+   }
+
+   return address;
+}
+
+void my_free(void * address) {
+
+   free(address);
+}
+
+void my_fatal(const char format[], ...) {
+
+   va_list ap;
+
+   va_start(ap, format);
+   vfprintf(stderr, format, ap);
+   va_end(ap);
+
+#ifdef QUORVIL_FATAL_THROWS
+   throw my_fatal_error_t{};
+#else
+   exit(EXIT_FAILURE);
+#endif
+}
+
+bool my_file_read_line(FILE * file, char string[], int size) {
+
+   if (fgets(string, size, file) == NULL) {
+      if (feof(file)) return false;
+      my_fatal("my_file_read_line(): fgets(): %s\n", strerror(errno));
+   }
+
+   char * newline = strchr(string, '\n');
+   if (newline != NULL) *newline = '\0';
+
+   return true;
+}
+
+bool my_string_equal(const char string_1[], const char string_2[]) {
+
+   // unsigned char: tolower() of a negative char (bytes >= 128) is undefined
+   const unsigned char * s1 = reinterpret_cast<const unsigned char *>(string_1);
+   const unsigned char * s2 = reinterpret_cast<const unsigned char *>(string_2);
+
+   while (true) {
+      int c1 = tolower(*s1++);
+      int c2 = tolower(*s2++);
+      if (c1 != c2) return false;
+      if (c1 == '\0') return true;
+   }
+}
+
+void my_string_set(const char ** variable, const char string[]) {
+
+   // copy first: the new text may be the one being replaced
+   size_t size = strlen(string) + 1;
+
+   char * copy = static_cast<char *>(malloc(size));
+   if (copy == NULL) {
+      my_fatal("my_malloc(): malloc(): %s\n", strerror(errno));
+   }
+   memcpy(copy, string, size);
+
+   if (*variable != NULL) free(const_cast<char *>(*variable));
+   *variable = copy;
+}
+
+int64_t my_atoll(const char string[]) {
+
+   long long n = 0;
+
+   if (sscanf(string, "%lld", &n) != 1) return 0;
+
+   return int64_t(n);
+}

@@ -1,0 +1,66 @@
+// util.h: system services: clocks, a stopwatch, input polling, memory,
+// fatal errors, line input and small text helpers. Every other module
+// reaches the operating system only through these, send() and get().
+
+#ifndef QUORVIL_FRONTEND_UTIL_H
+#define QUORVIL_FRONTEND_UTIL_H
+
+#include <cstdint>
+#include <cstdio>
+
+// A stopwatch measuring wall-clock and user CPU time side by side.
+struct my_timer_t {
+   double start_real; // now_real() when last started, 0 when stopped
+   double start_cpu; // now_cpu() when last started, 0 when stopped
+   double elapsed_real; // wall time accumulated by finished runs
+   double elapsed_cpu; // CPU time accumulated by finished runs
+   bool running; // between a start and the next stop or reset
+};
+
+// Thrown by my_fatal instead of exiting in builds compiled with
+// QUORVIL_FATAL_THROWS (fuzzing), so a harness can keep running.
+struct my_fatal_error_t {
+};
+
+// Switches standard input and output to unbuffered mode; the first thing run.
+void util_init();
+
+// The wall-clock time in seconds.
+double now_real();
+// The user CPU time of the process in seconds.
+double now_cpu();
+// Whether a line (or end of file) is waiting on standard input; never waits.
+bool input_available();
+
+// Clears the stopwatch: all times to 0, not running.
+void my_timer_reset(my_timer_t * timer);
+// Starts (or restarts) the stopwatch from the current clocks.
+void my_timer_start(my_timer_t * timer);
+// Stops the stopwatch, adding the current run to the elapsed times.
+void my_timer_stop(my_timer_t * timer);
+// The elapsed wall time in seconds, including a running run; never negative.
+double my_timer_elapsed_real(const my_timer_t * timer);
+// The elapsed CPU time in seconds, including a running run; never negative.
+double my_timer_elapsed_cpu(const my_timer_t * timer);
+// CPU time over wall time, in [0, 1]; 0 until both are positive.
+double my_timer_cpu_usage(const my_timer_t * timer);
+
+// A heap block of the given size; never returns null (fatal instead).
+void * my_malloc(int size);
+// Releases a block from my_malloc.
+void my_free(void * address);
+// Prints the message on standard error and ends the process with status 1.
+[[noreturn]] void my_fatal(const char format[], ...) __attribute__((format(printf, 1, 2)));
+
+// Reads one line (at most size - 1 characters, newline removed); false at end of file.
+bool my_file_read_line(FILE * file, char string[], int size);
+
+// Whether two texts are equal when the case of letters is ignored.
+bool my_string_equal(const char string_1[], const char string_2[]);
+// Replaces the text the holder owns by a fresh heap copy of the given text.
+void my_string_set(const char ** variable, const char string[]);
+
+// The signed 64-bit decimal number at the front of the text, 0 if none.
+int64_t my_atoll(const char string[]);
+
+#endif // !defined QUORVIL_FRONTEND_UTIL_H

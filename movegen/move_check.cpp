@@ -1,0 +1,223 @@
+// move_check.cpp: quiet checking moves for the quiescence search, and the
+// check test of a single move. Both read the geometry tables instead of
+// making moves; only castles (and, for the test, flagged moves) are made.
+
+#include "movegen/move_check.h"
+
+#include <cassert>
+
+#include "movegen/move_gen.h"
+#include "position/attack.h"
+#include "position/move.h"
+#include "position/move_do.h"
+#include "position/piece.h"
+#include "position/square.h"
+
+namespace {
+
+// Whether the square is among the SquareNone-terminated candidates.
+bool candidate_contain(const int candidates[], int square) {
+   for (const int * ptr = candidates; *ptr != SquareNone; ptr++) {
+      if (*ptr == square) return true;
+   }
+   return false;
+}
+
+// Makes the castle and keeps it when the enemy king is then attacked.
+void add_castle_check(list_t * list, board_t * board, int move) {
+   const int me = board->turn;
+   undo_t undo[1];
+   move_do(board, move, undo);
+   if (is_attacked(board, board_king(board, board->turn), me)) add_move(list, move);
+   move_undo(board, move, undo);
+}
+
+} // namespace
+
+void gen_quiet_checks(list_t * list, board_t * board) {
+
+   assert(list != nullptr);
+   assert(board_is_ok(board));
+   assert(!board_is_check(board));
+
+   list->size = 0;
+   add_quiet_checks(list, board);
+   add_castle_checks(list, board);
+}
+
+void find_pins(int candidates[], const board_t * board) {
+
+   const int me = board->turn;
+   const int king = board_king(board, colour_opp(me));
+   int size = 0;
+
+   // 1. sliders that would reach the enemy king along their own kind of line
+   for (const int * ptr = &board->piece_list[me][1]; *ptr != SquareNone; ptr++) {
+      const int from = *ptr;
+      const int piece = board->square[from];
+      if (!pseudo_attack(piece, king - from)) continue;
+
+      // 2. exactly one man of our own between the slider and the king
+      const int inc = delta_inc_line(king - from);
+      if (inc == IncNone) continue; // a knight jump: nothing can stand between
+      int sq = from + inc;
+      while (board->square[sq] == Empty) sq += inc;
+      if (!piece_is_colour(board->square[sq], me)) continue;
+      const int blocker = sq;
+      sq += inc;
+      while (board->square[sq] == Empty) sq += inc;
+      if (sq == king) {
+         assert(size < CandidateSize - 1);
+         candidates[size++] = blocker;
+      }
+   }
+
+   // 3. terminator
+   candidates[size] = SquareNone;
+}
+
+void add_quiet_checks(list_t * list, const board_t * board) {
+
+   const int me = board->turn;
+   const int forward = PawnMoveInc[me];
+   const int pawn = PawnMake[me];
+   const int king = board_king(board, colour_opp(me));
+
+   // 1. discovered checks
+   int candidates[CandidateSize];
+   find_pins(candidates, board);
+
+   for (const int * ptr = candidates; *ptr != SquareNone; ptr++) {
+      const int from = *ptr;
+      const int piece = board->square[from];
+      const int line = delta_inc_line(from - king);
+
+      if (piece_is_pawn(piece)) {
+         const int rank = square_rank_relative(from, me);
+         if (rank == Rank7) continue; // its push would promote
+         const int to = from + forward;
+         if (board->square[to] == Empty && delta_inc_line(to - king) != line) {
+            add_move(list, move_make(from, to));
+            if (rank == Rank2 && board->square[to + forward] == Empty) {
+               add_move(list, move_make(from, to + forward));
+            }
+         }
+      } else if (piece_is_slider(piece)) {
+         // leaving the line uncovers the check, sliding along it checks by itself
+         for (const int * inc_ptr = PieceInc[piece]; *inc_ptr != 0; inc_ptr++) {
+            const int inc = *inc_ptr;
+            for (int to = from + inc; board->square[to] == Empty; to += inc) {
+               add_move(list, move_make(from, to));
+            }
+         }
+      } else if (piece_is_knight(piece)) {
+         for (const int * inc_ptr = KnightInc; *inc_ptr != 0; inc_ptr++) {
+            const int to = from + *inc_ptr;
+            if (board->square[to] == Empty && delta_inc_line(to - king) != line) {
+               add_move(list, move_make(from, to));
+            }
+         }
+      }
+      // a king standing between is left alone: its discovered checks are not generated
+   }
+
+   // 2. direct checks by pieces
+   for (const int * ptr = &board->piece_list[me][1]; *ptr != SquareNone; ptr++) {
+      const int from = *ptr;
+      if (candidate_contain(candidates, from)) continue;
+      const int piece = board->square[from];
+
+      if (piece_is_slider(piece)) {
+         for (const int * inc_ptr = PieceInc[piece]; *inc_ptr != 0; inc_ptr++) {
+            const int inc = *inc_ptr;
+            for (int to = from + inc; board->square[to] == Empty; to += inc) {
+               if (pseudo_attack(piece, king - to) && line_is_empty(board, to, king)) {
+                  add_move(list, move_make(from, to));
+               }
+            }
+         }
+      } else {
+         for (const int * inc_ptr = KnightInc; *inc_ptr != 0; inc_ptr++) {
+            const int to = from + *inc_ptr;
+            if (board->square[to] == Empty && pseudo_attack(piece, king - to)) {
+               add_move(list, move_make(from, to));
+            }
+         }
+      }
+   }
+
+   // 3. direct checks by pawn pushes, to the two squares attacking the king
+   for (int to = king - forward + 1; to >= king - forward - 1; to -= 2) {
+      if (board->square[to - forward] == pawn) {
+         if (board->square[to] == Empty) add_move(list, move_make(to - forward, to));
+      } else if (board->square[to - 2 * forward] == pawn
+              && square_rank_relative(to - 2 * forward, me) == Rank2
+              && board->square[to] == Empty
+              && board->square[to - forward] == Empty) {
+         add_move(list, move_make(to - 2 * forward, to));
+      }
+   }
+}
+
+void add_castle_checks(list_t * list, board_t * board) {
+
+   const int flags = board->castle_flags;
+
+   // the conditions of the castle generator, king side first
+   if (board->turn == White) {
+      if ((flags & CastleWhiteKingSide) != 0
+       && board->square[F1] == Empty && board->square[G1] == Empty
+       && !is_attacked(board, F1, Black)) {
+         add_castle_check(list, board, move_make_flags(E1, G1, MoveCastle));
+      }
+      if ((flags & CastleWhiteQueenSide) != 0
+       && board->square[D1] == Empty && board->square[C1] == Empty && board->square[B1] == Empty
+       && !is_attacked(board, D1, Black)) {
+         add_castle_check(list, board, move_make_flags(E1, C1, MoveCastle));
+      }
+   } else {
+      if ((flags & CastleBlackKingSide) != 0
+       && board->square[F8] == Empty && board->square[G8] == Empty
+       && !is_attacked(board, F8, White)) {
+         add_castle_check(list, board, move_make_flags(E8, G8, MoveCastle));
+      }
+      if ((flags & CastleBlackQueenSide) != 0
+       && board->square[D8] == Empty && board->square[C8] == Empty && board->square[B8] == Empty
+       && !is_attacked(board, D8, White)) {
+         add_castle_check(list, board, move_make_flags(E8, C8, MoveCastle));
+      }
+   }
+}
+
+bool move_is_check(int move, board_t * board) {
+
+   assert(move_is_ok(move));
+   assert(board_is_ok(board));
+
+   const int me = board->turn;
+   const int opp = colour_opp(me);
+
+   // 1. flagged moves (castle, promotion, en passant) are made to find out
+   if (move_kind(move) != MoveNormal) {
+      undo_t undo[1];
+      move_do(board, move, undo);
+      const bool check = is_attacked(board, board_king(board, opp), me);
+      move_undo(board, move, undo);
+      return check;
+   }
+
+   // 2. plain moves, judged on the board before the move
+   const int from = move_from(move);
+   const int to = move_to(move);
+   const int piece = board->square[from];
+   const int king = board_king(board, opp);
+
+   // 2.1 direct check by the moved man
+   if (pseudo_attack(piece, king - to) && line_is_empty(board, to, king)) return true;
+
+   // 2.2 discovered check: the mover leaves a line on which one of our sliders aims at the king
+   if (is_pinned(board, from, opp) && delta_inc_line(king - to) != delta_inc_line(king - from)) return true;
+
+   // 2.3 no check
+   return false;
+}

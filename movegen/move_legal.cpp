@@ -1,0 +1,104 @@
+// move_legal.cpp: the legal moves of a position and the lazy legality tests
+// of single moves. A pseudo-legal move is tested only when the search is
+// about to play it; making it is needed only for en passant.
+
+#include "movegen/move_legal.h"
+
+#include <cassert>
+
+#include "movegen/move_evasion.h"
+#include "movegen/move_gen.h"
+#include "position/attack.h"
+#include "position/move.h"
+#include "position/move_do.h"
+#include "position/piece.h"
+#include "position/square.h"
+
+void gen_legal_moves(list_t * list, board_t * board) {
+
+   assert(list != nullptr);
+   assert(board_is_ok(board));
+
+   // 1. the checkers
+   attack_t attack[1];
+   attack_set(attack, board);
+
+   if (attack->count != 0) {
+      // 2. in check: the legal evasions
+      gen_legal_evasions(list, board, attack);
+   } else {
+      // 3. otherwise the pseudo-legal moves that leave the king safe
+      gen_moves(list, board);
+      list_filter(list, board, pseudo_is_legal, true);
+   }
+}
+
+bool pseudo_is_legal(int move, board_t * board) {
+
+   assert(move_is_ok(move));
+   assert(board_is_ok(board));
+
+   const int me = board->turn;
+   const int opp = colour_opp(me);
+   const int from = move_from(move);
+   const int to = move_to(move);
+
+   // 1. en passant takes two men off one rank: decided by making the move
+   if (move_is_en_passant(move)) {
+      undo_t undo[1];
+      move_do(board, move, undo);
+      const bool legal = !is_attacked(board, board_king(board, me), opp);
+      move_undo(board, move, undo);
+      return legal;
+   }
+
+   // 2. a king move (castling included) must not land on an attacked square
+   if (piece_is_king(board->square[from])) return !is_attacked(board, to, opp);
+
+   // 3. any other man is free unless pinned
+   if (!is_pinned(board, from, me)) return true;
+
+   // 4. a pinned man may move along the line of its pin
+   const int king = board_king(board, me);
+   return delta_inc_line(king - to) == delta_inc_line(king - from);
+}
+
+bool quiet_is_pseudo(int move, board_t * board) {
+
+   assert(move_is_ok(move));
+   assert(board_is_ok(board));
+
+   // 1. castling: only the generator knows all its conditions
+   if (move_is_castle(move)) {
+      list_t list[1];
+      gen_moves(list, board);
+      return list_contain(list, move);
+   }
+
+   // 2. promotions and en passant are not quiet
+   if (move_kind(move) != MoveNormal) return false;
+
+   const int me = board->turn;
+   const int from = move_from(move);
+   const int to = move_to(move);
+
+   // 3. a man of the side to move
+   const int piece = board->square[from];
+   if (!piece_is_colour(piece, me)) return false;
+
+   // 4. to an empty square
+   if (board->square[to] != Empty) return false;
+
+   // 5. pawn pushes
+   if (piece_is_pawn(piece)) {
+      const int forward = PawnMoveInc[me];
+      if (square_is_promote(to)) return false;
+      if (to - from == forward) return true;
+      return to - from == 2 * forward
+          && square_rank_relative(from, me) == Rank2
+          && board->square[from + forward] == Empty;
+   }
+
+   // 6. pieces
+   return pseudo_attack(piece, to - from) && line_is_empty(board, from, to);
+}

@@ -1,0 +1,18 @@
+// move_legal.h: legality of moves: the legal moves of a position, whether a
+// pseudo-legal move leaves its own king safe, and whether a remembered quiet
+// move (a killer) is a pseudo-legal quiet move here.
+
+#ifndef QUORVIL_MOVEGEN_MOVE_LEGAL_H
+#define QUORVIL_MOVEGEN_MOVE_LEGAL_H
+
+#include "position/board.h"
+#include "position/list.h"
+
+// Fills the list with the legal moves of the position, in generation order.
+void gen_legal_moves(list_t * list, board_t * board);
+// Whether the pseudo-legal move leaves the mover's king unattacked; the board comes back unchanged.
+bool pseudo_is_legal(int move, board_t * board);
+// Whether the move is a pseudo-legal quiet move in this position.
+bool quiet_is_pseudo(int move, board_t * board);
+
+#endif // !defined QUORVIL_MOVEGEN_MOVE_LEGAL_H

@@ -1,0 +1,216 @@
+// see.cpp: static exchange evaluation.
+
+#include "movegen/see.h"
+
+#include <cassert>
+
+#include "position/attack.h"
+#include "position/board.h"
+#include "position/move.h"
+#include "position/piece.h"
+#include "position/square.h"
+#include "search/value.h"
+
+// Whether an attacker list is consistent: in range and sorted by piece code, largest first.
+static bool alist_is_ok(const alist_t * alist, const board_t * board) {
+
+   if (alist == nullptr) return false;
+   if (alist->size < 0 || alist->size > AlistSize) return false;
+
+   for (int i = 1; i < alist->size; i++) {
+      if (board->square[alist->square[i - 1]] < board->square[alist->square[i]]) return false;
+   }
+
+   return true;
+}
+
+// Inserts a square by the code of its man: pieces with a smaller code move one
+// place towards the end, so the cheapest attacker stays last, and among equal
+// codes the square inserted later is used first.
+static void alist_add(alist_t * alist, int square, const board_t * board) {
+
+   assert(alist->size >= 0 && alist->size < AlistSize);
+
+   int piece = board->square[square];
+
+   int size = alist->size++;
+   int pos;
+   for (pos = size; pos > 0 && board->square[alist->square[pos - 1]] < piece; pos--) {
+      alist->square[pos] = alist->square[pos - 1];
+   }
+   alist->square[pos] = square;
+}
+
+// Removes the entry at pos; the later entries move one place towards the front.
+static void alist_remove(alist_t * alist, int pos) {
+
+   assert(pos >= 0 && pos < alist->size);
+
+   alist->size--;
+   for (int i = pos; i < alist->size; i++) alist->square[i] = alist->square[i + 1];
+}
+
+// A man on from that leaves (or has left) its line to to uncovers the first
+// man behind it; a slider of either colour moving along that line joins the
+// exchange. The board's frame of Edge squares ends every walk.
+static void alists_hidden(alists_t * alists, const board_t * board, int from, int to) {
+
+   int inc = DeltaIncLine[DeltaOffset + to - from];
+   if (inc == IncNone) return;
+
+   int sq = from;
+   int piece;
+   do {
+      sq -= inc;
+      piece = board->square[sq];
+   } while (piece == Empty);
+
+   if ((piece & IncMask[IncOffset + inc]) != 0) {
+      int colour = piece_colour(piece);
+      alist_add(&alists->alist[colour], sq, board);
+   }
+}
+
+void alist_build(alist_t * alist, const board_t * board, int to, int colour) {
+
+   assert(alist != nullptr);
+   assert(board != nullptr);
+   assert(colour == White || colour == Black);
+
+   // 1. pieces, king included, in list order
+   for (const int * ptr = &board->piece_list[colour][0]; *ptr != SquareNone; ptr++) {
+
+      int from = *ptr;
+      int piece = board->square[from];
+      int delta = to - from;
+
+      if ((piece & DeltaMask[DeltaOffset + delta]) == 0) continue;
+
+      int inc = DeltaIncAll[DeltaOffset + delta];
+      assert(inc != IncNone);
+
+      int sq = from;
+      do sq += inc; while (sq != to && board->square[sq] == Empty);
+
+      if (sq == to) alist_add(alist, from, board);
+   }
+
+   // 2. pawns: the one on the h-file side is inserted first, so the a-file side is used first
+   int pawn = PawnMake[colour];
+   int behind = to - PawnMoveInc[colour];
+
+   if (board->square[behind + 1] == pawn) alist_add(alist, behind + 1, board);
+   if (board->square[behind - 1] == pawn) alist_add(alist, behind - 1, board);
+
+   assert(alist_is_ok(alist, board));
+}
+
+int see_rec(alists_t * alists, const board_t * board, int colour, int to, int piece_value) {
+
+   assert(alists != nullptr);
+   assert(board != nullptr);
+   assert(colour == White || colour == Black);
+   assert(piece_value >= 0);
+
+   alist_t * alist = &alists->alist[colour];
+
+   // 1. the cheapest attacker, if any
+   if (alist->size == 0) return 0;
+   int from = alist->square[--alist->size];
+
+   // 2. the man behind it joins in
+   alists_hidden(alists, board, from, to);
+
+   // 3. capturing a king ends the exchange; the side that let its king be
+   // taken has already lost more than the capture could gain
+   if (piece_value == ValueKing) return ValueKing;
+
+   // 4. the capturer now stands on to; a pawn that got there on the last rank is a queen
+   int value = piece_value;
+   int capturer = ValuePiece[board->square[from]];
+   if (capturer == ValuePawn && SquareIsPromote[to]) {
+      capturer = ValueQueen;
+      value += ValueQueen - ValuePawn;
+   }
+
+   // 5. the other side's best answer
+   int reply = see_rec(alists, board, colour ^ 1, to, capturer);
+
+   // 6. a side may decline to capture
+   value -= reply;
+   return (value >= 0) ? value : 0;
+}
+
+int see_move(int move, const board_t * board) {
+
+   assert(move_is_ok(move));
+   assert(board != nullptr);
+
+   // 1. squares and colours
+   int from = move_from(move);
+   int to = move_to(move);
+
+   int piece = board->square[from];
+   assert(piece_is_ok(piece));
+
+   int me = piece_colour(piece);
+   int opp = me ^ 1;
+
+   // 2. the man that will stand on to
+   int arrival = move_is_promote(move) ? move_promote(move) : piece;
+
+   // 3. the man behind the mover joins in
+   alists_t alists[1];
+   alists->alist[White].size = 0;
+   alists->alist[Black].size = 0;
+
+   alists_hidden(alists, board, from, to);
+
+   // 4. what is taken
+   int gain = ValuePiece[board->square[to]];
+
+   // 5. promotion
+   if (move_is_promote(move)) gain += ValuePiece[arrival] - ValuePawn;
+
+   // 6. en passant: the captured pawn stands behind to, and a slider behind it on the file joins in
+   if (move_is_en_passant(move)) {
+      gain += ValuePawn;
+      alists_hidden(alists, board, to ^ 16, to);
+   }
+
+   // 7. an undefended destination keeps the gain
+   alist_build(&alists->alist[opp], board, to, opp);
+   if (alists->alist[opp].size == 0) return gain;
+
+   // 8. own supporters, without the mover itself
+   alist_t * alist = &alists->alist[me];
+   alist_build(alist, board, to, me);
+
+   for (int pos = 0; pos < alist->size; pos++) {
+      if (alist->square[pos] == from) {
+         alist_remove(alist, pos);
+         break;
+      }
+   }
+
+   // 9. the opponent's best answer
+   return gain - see_rec(alists, board, opp, to, ValuePiece[arrival]);
+}
+
+int see_square(const board_t * board, int to, int colour) {
+
+   assert(board != nullptr);
+   assert(colour == White || colour == Black);
+
+   alists_t alists[1];
+
+   alist_t * alist = &alists->alist[colour];
+   alist->size = 0;
+   alist_build(alist, board, to, colour);
+   if (alist->size == 0) return 0;
+
+   alists->alist[colour ^ 1].size = 0;
+   alist_build(&alists->alist[colour ^ 1], board, to, colour ^ 1);
+
+   return see_rec(alists, board, colour, to, ValuePiece[board->square[to]]);
+}

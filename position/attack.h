@@ -1,0 +1,58 @@
+// attack.h: the delta-indexed geometry tables and the attack questions of a
+// position: is a square attacked, is a line empty, is a man pinned, and
+// which men give check to the side to move.
+
+#ifndef QUORVIL_POSITION_ATTACK_H
+#define QUORVIL_POSITION_ATTACK_H
+
+#include "position/board.h"
+#include "position/piece.h"
+#include "position/vector.h"
+
+// The checkers of the side to move (room for two and the terminators).
+struct attack_t {
+   int count; // 0..2
+   int checker[3]; // checker squares, SquareNone at index count
+   int checker_inc[3]; // line increment from the king towards each checker, IncNone for leapers
+};
+
+// Line increment from the first square towards the second (1..7 steps); 0 otherwise.
+extern int DeltaIncLine[DeltaNb];
+// As DeltaIncLine, and each knight delta maps to itself.
+extern int DeltaIncAll[DeltaNb];
+// Flags of the kinds that attack across the delta on an empty board.
+extern int DeltaMask[DeltaNb];
+// BishopFlag for diagonal increments, RookFlag for rank and file ones, else 0.
+extern int IncMask[IncNb];
+
+// Fills DeltaIncLine, DeltaIncAll, DeltaMask and IncMask; run once at start-up.
+void attack_init();
+
+// Line increment of a delta (0 if not on a line).
+inline int delta_inc_line(int delta) { return DeltaIncLine[DeltaOffset + delta]; }
+// Line or knight increment of a delta (0 otherwise).
+inline int delta_inc_all(int delta) { return DeltaIncAll[DeltaOffset + delta]; }
+// Attacking kinds of a delta.
+inline int delta_mask(int delta) { return DeltaMask[DeltaOffset + delta]; }
+// Slider kinds moving along an increment.
+inline int inc_mask(int inc) { return IncMask[IncOffset + inc]; }
+// Whether the piece would attack across the delta on an empty board.
+inline bool pseudo_attack(int piece, int delta) { return (piece & DeltaMask[DeltaOffset + delta]) != 0; }
+
+// Whether some man of the colour attacks the square (its content does not matter).
+bool is_attacked(const board_t * board, int to, int colour);
+// Whether every square strictly between two aligned (or knight-apart) squares is Empty.
+bool line_is_empty(const board_t * board, int from, int to);
+// Whether the man on the square, taken as the colour's, is pinned to that colour's king.
+bool is_pinned(const board_t * board, int square, int colour);
+// Whether the piece standing on from attacks to on this board (line walked for sliders).
+bool piece_attack(const board_t * board, int piece, int from, int to);
+
+// Fills the record with the checkers of the side to move.
+void attack_set(attack_t * attack, const board_t * board);
+// Whether the record is consistent (consistency assertions).
+bool attack_is_ok(const attack_t * attack);
+// Whether the side to move is in check according to the record.
+inline bool attack_is_check(const attack_t * attack) { return attack->count != 0; }
+
+#endif // !defined QUORVIL_POSITION_ATTACK_H

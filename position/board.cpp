@@ -1,0 +1,173 @@
+// board.cpp: the elementary board operations and the set-up of a filled
+// mailbox into a complete board.
+
+#include "position/board.h"
+
+#include <cassert>
+#include <cstring>
+
+#include "eval/pst.h"
+#include "frontend/util.h"
+#include "position/attack.h"
+#include "position/hash.h"
+
+bool board_is_ok(const board_t * board) {
+   return board != nullptr;
+}
+
+void board_clear(board_t * board) {
+   assert(board != nullptr);
+   for (int sq = 0; sq < 256; sq++) board->square[sq] = Edge;
+   for (int i = 0; i < 64; i++) board->square[SquareFrom64[i]] = Empty;
+   board->reversible_plies = 0;
+   board->turn = ColourNone;
+   board->castle_flags = 0;
+   board->ep_square = SquareNone;
+}
+
+void board_copy(board_t * dst, const board_t * src) {
+   assert(dst != nullptr);
+   assert(src != nullptr);
+   std::memcpy(dst, src, sizeof(board_t));
+}
+
+// The one message for every refused position.
+[[noreturn]] static void board_illegal() {
+   my_fatal("board_init_list(): illegal position\n");
+}
+
+void board_init_list(board_t * board) {
+   assert(board != nullptr);
+
+   // 1. no man listed yet
+   for (int sq = 0; sq < 256; sq++) board->list_index[sq] = -1;
+   board->total_count = 0;
+   for (int i = 0; i < 16; i++) board->kind_count[i] = 0;
+
+   // 2. lists per colour
+   for (int colour = 0; colour < ColourNb; colour++) {
+
+      // 2.1 pieces in 64-index order
+      int pos = 0;
+      for (int i = 0; i < 64; i++) {
+         int sq = SquareFrom64[i];
+         int piece = board->square[sq];
+         if (piece == Empty) continue;
+         if (!piece_is_ok(piece)) board_illegal();
+         if (!piece_is_colour(piece, colour) || piece_is_pawn(piece)) continue;
+         if (pos >= 16) board_illegal();
+         board->list_index[sq] = pos;
+         board->piece_list[colour][pos] = sq;
+         pos++;
+         board->total_count++;
+         board->kind_count[PieceTo12[piece]]++;
+      }
+
+      // 2.2 exactly one king
+      if (board->kind_count[colour == White ? WhiteKing12 : BlackKing12] != 1) board_illegal();
+
+      // 2.3
+      board->piece_count[colour] = pos;
+      board->piece_list[colour][pos] = SquareNone;
+
+      // 2.4 stable sort by kind, highest first: king, queens, rooks, bishops, knights
+      for (int i = 1; i < pos; i++) {
+         int sq = board->piece_list[colour][i];
+         int order = PieceOrder[board->square[sq]];
+         int j = i;
+         while (j > 0 && PieceOrder[board->square[board->piece_list[colour][j - 1]]] < order) {
+            int moved = board->piece_list[colour][j - 1];
+            board->piece_list[colour][j] = moved;
+            board->list_index[moved] = j;
+            j--;
+         }
+         board->piece_list[colour][j] = sq;
+         board->list_index[sq] = j;
+      }
+
+      // 2.5 pawns in 64-index order
+      for (int file = 0; file < 16; file++) board->pawn_file_bits[colour][file] = 0;
+      int pawn = PawnMake[colour];
+      pos = 0;
+      for (int i = 0; i < 64; i++) {
+         int sq = SquareFrom64[i];
+         if (board->square[sq] != pawn) continue;
+         if (pos >= 8 || SquareIsPromote[sq] != 0) board_illegal();
+         board->pawn_list[colour][pos] = sq;
+         board->total_count++;
+         board->pawn_file_bits[colour][square_file(sq)] |= 1 << (square_rank_relative(sq, colour) - Rank1);
+         board->kind_count[PieceTo12[pawn]]++;
+         board->list_index[sq] = pos;
+         pos++;
+      }
+
+      // 2.6
+      board->pawn_count[colour] = pos;
+      board->pawn_list[colour][pos] = SquareNone;
+
+      // 2.7 at most 16 men
+      if (board->piece_count[colour] + board->pawn_count[colour] > 16) board_illegal();
+   }
+
+   // 3. piece-square sums
+   board->pst_opening = board_opening(board);
+   board->pst_endgame = board_endgame(board);
+
+   // 4. unknown earlier positions as key 0; a clock above 100 already means a
+   // draw, so a larger one is capped to keep room on the key stack
+   if (board->reversible_plies < 0) board->reversible_plies = 0;
+   if (board->reversible_plies > SetupClockMax) board->reversible_plies = SetupClockMax;
+   for (int i = 0; i < board->reversible_plies; i++) board->key_stack[i] = 0;
+   board->stack_size = board->reversible_plies;
+
+   // 5. keys
+   board->key = hash_key(board);
+   board->pawn_key = hash_pawn_key(board);
+   board->material_key = hash_material_key(board);
+
+   // 6. the side that has just moved must not be in check
+   if (!board_is_legal(board)) board_illegal();
+
+   // the checkers record has room for two; no game reaches three
+   int checkers = 0;
+   int me = board->turn;
+   int opp = colour_opp(me);
+   int king = board->piece_list[me][0];
+   int s = king - PawnMoveInc[opp];
+   if (board->square[s + 1] == PawnMake[opp]) checkers++;
+   if (board->square[s - 1] == PawnMake[opp]) checkers++;
+   for (const int * ptr = &board->piece_list[opp][1]; *ptr != SquareNone; ptr++) {
+      if (piece_attack(board, board->square[*ptr], *ptr, king)) checkers++;
+   }
+   if (checkers > 2) board_illegal();
+}
+
+bool board_is_legal(const board_t * board) {
+   assert(board != nullptr);
+   return !is_attacked(board, board->piece_list[colour_opp(board->turn)][0], board->turn);
+}
+
+bool board_is_check(const board_t * board) {
+   assert(board != nullptr);
+   return is_attacked(board, board->piece_list[board->turn][0], colour_opp(board->turn));
+}
+
+// The piece-square sum of one stage over every man.
+static int board_pst(const board_t * board, int stage) {
+   int sum = 0;
+   for (int colour = 0; colour < ColourNb; colour++) {
+      for (const int * ptr = board->piece_list[colour]; *ptr != SquareNone; ptr++) sum += Pst[PieceTo12[board->square[*ptr]]][SquareTo64[*ptr]][stage];
+      for (const int * ptr = board->pawn_list[colour]; *ptr != SquareNone; ptr++) sum += Pst[PieceTo12[board->square[*ptr]]][SquareTo64[*ptr]][stage];
+   }
+   return sum;
+}
+
+int board_opening(const board_t * board) {
+   assert(board != nullptr);
+   return board_pst(board, Opening);
+}
+
+int board_endgame(const board_t * board) {
+   assert(board != nullptr);
+   return board_pst(board, Endgame);
+}

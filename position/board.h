@@ -1,0 +1,78 @@
+// board.h: the position record. The same position is held three ways at
+// once (mailbox, piece and pawn lists, counters and bit sets) so that no
+// reader ever scans the squares during search; plus the game state, the
+// three keys, the running piece-square sums and the stack of earlier keys.
+
+#ifndef QUORVIL_POSITION_BOARD_H
+#define QUORVIL_POSITION_BOARD_H
+
+#include <cstdint>
+
+#include "position/piece.h"
+#include "position/square.h"
+
+// Castling rights.
+constexpr int CastleWhiteKingSide = 1;
+constexpr int CastleWhiteQueenSide = 2;
+constexpr int CastleBlackKingSide = 4;
+constexpr int CastleBlackQueenSide = 8;
+constexpr int CastleNone = 0;
+constexpr int CastleAll = 15;
+
+// Keys of earlier positions the board can hold.
+constexpr int StackSize = 4096;
+// A set-up clock larger than this is stored as this value: any clock above
+// 100 already means a draw by the fifty-move rule, and the cap leaves
+// StackSize - SetupClockMax entries of key stack for the moves played later.
+constexpr int SetupClockMax = 1024;
+// Room on the key stack that every caller playing moves on a set-up board
+// may rely on: game moves plus search plies must stay within it.
+constexpr int StackRoomMin = StackSize - SetupClockMax;
+
+struct board_t {
+   int square[256]; // piece code, Empty or Edge
+   int list_index[256]; // position of the man in its list, -1 if none
+   int piece_list[2][32]; // non-pawn men, king first, ended by SquareNone
+   int piece_count[2];
+   int pawn_list[2][16]; // pawns, ended by SquareNone
+   int pawn_count[2];
+   int total_count; // men of both colours, pawns included
+   int kind_count[16]; // men per 12-index (entries 0..11 used)
+   int pawn_file_bits[2][16]; // per colour and file code, bit (relative rank - 4)
+   int turn; // side to move
+   int castle_flags; // rights still held
+   int ep_square; // square behind a pawn just advanced two, if it can be taken
+   int reversible_plies; // plies since the last capture or pawn move
+   int stack_size; // keys in key_stack
+   int pst_opening; // piece-square sum, opening stage
+   int pst_endgame; // piece-square sum, endgame stage
+   uint64_t key; // position key
+   uint64_t pawn_key; // pawns only
+   uint64_t material_key; // men per kind
+   uint64_t key_stack[StackSize]; // keys of earlier positions, oldest first
+};
+
+// Square of the king of a colour.
+inline int board_king(const board_t * board, int colour) { return board->piece_list[colour][0]; }
+// Keys the key stack can still take.
+inline int board_stack_room(const board_t * board) { return StackSize - board->stack_size; }
+
+// Whether the pointer names a board (consistency assertions).
+bool board_is_ok(const board_t * board);
+// Empties the mailbox (frame Edge, playable squares Empty) and resets the game fields.
+void board_clear(board_t * board);
+// Copies the whole record.
+void board_copy(board_t * dst, const board_t * src);
+
+// Builds lists, counts, bits, sums, key stack and keys from a filled mailbox; illegal positions are fatal.
+void board_init_list(board_t * board);
+// Whether the side that just moved is not in check.
+bool board_is_legal(const board_t * board);
+// Whether the side to move is in check.
+bool board_is_check(const board_t * board);
+// The opening piece-square sum computed from scratch.
+int board_opening(const board_t * board);
+// The endgame piece-square sum computed from scratch.
+int board_endgame(const board_t * board);
+
+#endif // !defined QUORVIL_POSITION_BOARD_H

@@ -1,0 +1,187 @@
+// fen.cpp: FEN reading (strict about the fields the engine needs, tolerant
+// about the rest) and writing.
+
+#include "position/fen.h"
+
+#include <cassert>
+#include <cstdio>
+
+#include "frontend/util.h"
+#include "position/square.h"
+
+// Every malformed text stops here, naming the offending character.
+[[noreturn]] static void fen_error(int pos) {
+   my_fatal("board_from_fen(): bad FEN (pos=%d)\n", pos);
+}
+
+void board_from_fen(board_t * board, const char fen[]) {
+   assert(board != nullptr);
+   assert(fen != nullptr);
+
+   // 1.
+   board_clear(board);
+
+   // 2. piece placement; the NUL ending a short text fails every test below
+   int p = 0;
+   for (int rank = Rank8; rank >= Rank1; rank--) {
+      int file = FileA;
+      while (file <= FileH) {
+         int c = fen[p];
+         if (c >= '1' && c <= '8') {
+            for (int n = c - '0'; n > 0; n--) {
+               if (file > FileH) fen_error(p);
+               board->square[square_make(file, rank)] = Empty;
+               file++;
+            }
+         } else {
+            int piece = piece_from_char(c);
+            if (piece == Empty) fen_error(p);
+            board->square[square_make(file, rank)] = piece;
+            file++;
+         }
+         p++;
+      }
+      if (rank != Rank1) {
+         if (fen[p] != '/') fen_error(p);
+         p++;
+      }
+   }
+
+   // 3.
+   if (fen[p] != ' ') fen_error(p);
+   p++;
+
+   // 4. side to move
+   if (fen[p] == 'w') {
+      board->turn = White;
+   } else if (fen[p] == 'b') {
+      board->turn = Black;
+   } else {
+      fen_error(p);
+   }
+   p++;
+
+   // 5.
+   if (fen[p] != ' ') fen_error(p);
+   p++;
+
+   // 6. castling rights, granted only with king and rook at home
+   board->castle_flags = 0;
+   if (fen[p] == '-') {
+      p++;
+   } else {
+      if (fen[p] == 'K') {
+         if (board->square[E1] == WhiteKing && board->square[H1] == WhiteRook) board->castle_flags |= CastleWhiteKingSide;
+         p++;
+      }
+      if (fen[p] == 'Q') {
+         if (board->square[E1] == WhiteKing && board->square[A1] == WhiteRook) board->castle_flags |= CastleWhiteQueenSide;
+         p++;
+      }
+      if (fen[p] == 'k') {
+         if (board->square[E8] == BlackKing && board->square[H8] == BlackRook) board->castle_flags |= CastleBlackKingSide;
+         p++;
+      }
+      if (fen[p] == 'q') {
+         if (board->square[E8] == BlackKing && board->square[A8] == BlackRook) board->castle_flags |= CastleBlackQueenSide;
+         p++;
+      }
+   }
+   if (fen[p] != ' ') fen_error(p);
+   p++;
+
+   // 7. en-passant square, kept only when a pawn of the side to move can take
+   if (fen[p] == '-') {
+      board->ep_square = SquareNone;
+      p++;
+   } else {
+      if (fen[p] < 'a' || fen[p] > 'h') fen_error(p);
+      int file = file_from_char(fen[p]);
+      p++;
+      if (fen[p] != (board->turn == White ? '6' : '3')) fen_error(p);
+      int rank = rank_from_char(fen[p]);
+      p++;
+      int sq = square_make(file, rank);
+      int me = board->turn;
+      int opp = colour_opp(me);
+      int pawn = sq ^ 16; // the pawn that has just advanced two squares
+      if (board->square[sq] == Empty && board->square[pawn] == PawnMake[opp]
+       && (board->square[pawn - 1] == PawnMake[me] || board->square[pawn + 1] == PawnMake[me])) {
+         board->ep_square = sq;
+      } else {
+         board->ep_square = SquareNone;
+      }
+   }
+
+   // 8. reversible-ply clock; the full-move number and anything after are ignored.
+   // Huge values saturate here; set-up then caps them, as any clock above 100
+   // already means a draw.
+   board->reversible_plies = 0;
+   if (fen[p] == ' ') {
+      p++;
+      if (fen[p] >= '0' && fen[p] <= '9') {
+         int clock = 0;
+         for (; fen[p] >= '0' && fen[p] <= '9'; p++) {
+            if (clock < 100000000) clock = clock * 10 + (fen[p] - '0');
+         }
+         board->reversible_plies = clock;
+      }
+   }
+
+   // 9.
+   board_init_list(board);
+}
+
+bool board_to_fen(const board_t * board, char string[], int size) {
+   assert(board != nullptr);
+   assert(string != nullptr);
+
+   // 1.
+   if (size < FenSize) return false;
+
+   // 2. placement
+   int pos = 0;
+   for (int rank = Rank8; rank >= Rank1; rank--) {
+      int run = 0;
+      for (int file = FileA; file <= FileH; file++) {
+         int piece = board->square[square_make(file, rank)];
+         if (piece == Empty) {
+            run++;
+            continue;
+         }
+         if (run != 0) string[pos++] = char('0' + run);
+         run = 0;
+         string[pos++] = piece_to_char(piece);
+      }
+      if (run != 0) string[pos++] = char('0' + run);
+      if (rank != Rank1) string[pos++] = '/';
+   }
+
+   // 3. side to move
+   string[pos++] = ' ';
+   string[pos++] = board->turn == White ? 'w' : 'b';
+
+   // 4. castling rights
+   string[pos++] = ' ';
+   if (board->castle_flags == 0) string[pos++] = '-';
+   if ((board->castle_flags & CastleWhiteKingSide) != 0) string[pos++] = 'K';
+   if ((board->castle_flags & CastleWhiteQueenSide) != 0) string[pos++] = 'Q';
+   if ((board->castle_flags & CastleBlackKingSide) != 0) string[pos++] = 'k';
+   if ((board->castle_flags & CastleBlackQueenSide) != 0) string[pos++] = 'q';
+
+   // 5. en passant
+   string[pos++] = ' ';
+   if (board->ep_square == SquareNone) {
+      string[pos++] = '-';
+   } else {
+      square_to_string(board->ep_square, &string[pos], 3);
+      pos += 2;
+   }
+
+   // 6. clocks: the full-move number is not tracked
+   string[pos++] = ' ';
+   std::snprintf(&string[pos], size_t(size - pos), "%d 1", board->reversible_plies);
+
+   // 7.
+   return true;
+}

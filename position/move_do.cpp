@@ -1,0 +1,365 @@
+// move_do.cpp: making and unmaking moves. Making updates every field by
+// small increments; unmaking copies the sums and keys back from the undo
+// record and reinserts men at their saved list positions, so the lists come
+// back in exactly their former order.
+
+#include "position/move_do.h"
+
+#include <cassert>
+
+#include "eval/pst.h"
+#include "position/hash.h"
+#include "position/move.h"
+#include "position/random.h"
+
+int CastleMask[256];
+
+void move_do_init() {
+   for (int sq = 0; sq < 256; sq++) CastleMask[sq] = 15;
+   CastleMask[E1] &= ~(CastleWhiteKingSide | CastleWhiteQueenSide);
+   CastleMask[H1] &= ~CastleWhiteKingSide;
+   CastleMask[A1] &= ~CastleWhiteQueenSide;
+   CastleMask[E8] &= ~(CastleBlackKingSide | CastleBlackQueenSide);
+   CastleMask[H8] &= ~CastleBlackKingSide;
+   CastleMask[A8] &= ~CastleBlackQueenSide;
+}
+
+// The pawn-file bit of a pawn of the colour on the square.
+static inline int pawn_bit(int square, int colour) {
+   return 1 << (square_rank_relative(square, colour) - Rank1);
+}
+
+void square_clear(board_t * board, int square, int piece, bool update) {
+   assert(board != nullptr);
+   assert(square_is_ok(square));
+   assert(piece_is_ok(piece));
+   assert(board->square[square] == piece);
+
+   int colour = piece_colour(piece);
+   int k = PieceTo12[piece];
+
+   // 1.
+   board->square[square] = Empty;
+   int pos = board->list_index[square];
+   assert(pos >= 0);
+   board->list_index[square] = -1;
+
+   // 2. close the gap in the list
+   if (piece_is_pawn(piece)) {
+      int * list = board->pawn_list[colour];
+      int count = board->pawn_count[colour] - 1;
+      for (int i = pos; i < count; i++) {
+         list[i] = list[i + 1];
+         board->list_index[list[i]] = i;
+      }
+      board->pawn_count[colour] = count;
+      list[count] = SquareNone;
+      // 3.
+      board->pawn_file_bits[colour][square_file(square)] ^= pawn_bit(square, colour);
+   } else {
+      int * list = board->piece_list[colour];
+      int count = board->piece_count[colour] - 1;
+      for (int i = pos; i < count; i++) {
+         list[i] = list[i + 1];
+         board->list_index[list[i]] = i;
+      }
+      board->piece_count[colour] = count;
+      list[count] = SquareNone;
+   }
+
+   // 4.
+   board->kind_count[k]--;
+   board->total_count--;
+
+   // 5.
+   if (update) {
+      int s = SquareTo64[square];
+      board->pst_opening -= Pst[k][s][Opening];
+      board->pst_endgame -= Pst[k][s][Endgame];
+      uint64_t key = Random64[RandomPiece + 64 * k + s];
+      board->key ^= key;
+      if (piece_is_pawn(piece)) board->pawn_key ^= key;
+      board->material_key ^= Random64[16 * k + board->kind_count[k]];
+   }
+}
+
+void square_set(board_t * board, int square, int piece, int pos, bool update) {
+   assert(board != nullptr);
+   assert(square_is_ok(square));
+   assert(piece_is_ok(piece));
+   assert(board->square[square] == Empty);
+
+   int colour = piece_colour(piece);
+   int k = PieceTo12[piece];
+
+   // 1.
+   board->square[square] = piece;
+
+   // 2. open a gap at pos
+   if (piece_is_pawn(piece)) {
+      int * list = board->pawn_list[colour];
+      int count = board->pawn_count[colour];
+      assert(pos >= 0 && pos <= count && count < 8);
+      board->pawn_count[colour] = count + 1;
+      list[count + 1] = SquareNone;
+      for (int i = count - 1; i >= pos; i--) {
+         list[i + 1] = list[i];
+         board->list_index[list[i + 1]] = i + 1;
+      }
+      list[pos] = square;
+      board->list_index[square] = pos;
+      // 3.
+      board->pawn_file_bits[colour][square_file(square)] ^= pawn_bit(square, colour);
+   } else {
+      int * list = board->piece_list[colour];
+      int count = board->piece_count[colour];
+      assert(pos >= 0 && pos <= count && count < 16);
+      board->piece_count[colour] = count + 1;
+      list[count + 1] = SquareNone;
+      for (int i = count - 1; i >= pos; i--) {
+         list[i + 1] = list[i];
+         board->list_index[list[i + 1]] = i + 1;
+      }
+      list[pos] = square;
+      board->list_index[square] = pos;
+   }
+
+   // 4.
+   board->kind_count[k]++;
+   board->total_count++;
+
+   // 5.
+   if (update) {
+      int s = SquareTo64[square];
+      board->pst_opening += Pst[k][s][Opening];
+      board->pst_endgame += Pst[k][s][Endgame];
+      uint64_t key = Random64[RandomPiece + 64 * k + s];
+      board->key ^= key;
+      if (piece_is_pawn(piece)) board->pawn_key ^= key;
+      board->material_key ^= Random64[16 * k + board->kind_count[k] - 1];
+   }
+}
+
+void square_move(board_t * board, int from, int to, int piece, bool update) {
+   assert(board != nullptr);
+   assert(square_is_ok(from));
+   assert(square_is_ok(to));
+   assert(piece_is_ok(piece));
+   assert(board->square[from] == piece);
+   assert(board->square[to] == Empty);
+
+   int colour = piece_colour(piece);
+
+   // 1. same list position, new square
+   int pos = board->list_index[from];
+   assert(pos >= 0);
+   board->square[from] = Empty;
+   board->list_index[from] = -1;
+   board->square[to] = piece;
+   board->list_index[to] = pos;
+   if (piece_is_pawn(piece)) {
+      board->pawn_list[colour][pos] = to;
+      // 2.
+      board->pawn_file_bits[colour][square_file(from)] ^= pawn_bit(from, colour);
+      board->pawn_file_bits[colour][square_file(to)] ^= pawn_bit(to, colour);
+   } else {
+      board->piece_list[colour][pos] = to;
+   }
+
+   // 3.
+   if (update) {
+      int k = PieceTo12[piece];
+      int s_from = SquareTo64[from];
+      int s_to = SquareTo64[to];
+      board->pst_opening += Pst[k][s_to][Opening] - Pst[k][s_from][Opening];
+      board->pst_endgame += Pst[k][s_to][Endgame] - Pst[k][s_from][Endgame];
+      uint64_t key = Random64[RandomPiece + 64 * k + s_from] ^ Random64[RandomPiece + 64 * k + s_to];
+      board->key ^= key;
+      if (piece_is_pawn(piece)) board->pawn_key ^= key;
+   }
+}
+
+// The rook's squares of a castling, chosen by the king's destination.
+static inline void castle_rook(int king_to, int * rook_from, int * rook_to) {
+   switch (king_to) {
+   case G1: *rook_from = H1; *rook_to = F1; break;
+   case C1: *rook_from = A1; *rook_to = D1; break;
+   case G8: *rook_from = H8; *rook_to = F8; break;
+   case C8: *rook_from = A8; *rook_to = D8; break;
+   default: assert(false); *rook_from = *rook_to = SquareNone; break;
+   }
+}
+
+void move_do(board_t * board, int move, undo_t * undo) {
+   assert(board != nullptr);
+   assert(move_is_ok(move));
+   assert(undo != nullptr);
+   // callers keep game moves plus search plies within the stack
+   assert(board->stack_size < StackSize);
+
+   // 1.
+   int from = move_from(move);
+   int to = move_to(move);
+   int me = board->turn;
+   int opp = colour_opp(me);
+   int piece = board->square[from];
+   assert(piece_is_colour(piece, me));
+
+   // 2. rights that survive a move touching these squares
+   int old_flags = board->castle_flags;
+   int new_flags = old_flags & CastleMask[from] & CastleMask[to];
+
+   // 3. save
+   undo->capture = false;
+   undo->turn = me;
+   undo->castle_flags = old_flags;
+   undo->ep_square = board->ep_square;
+   undo->reversible_plies = board->reversible_plies;
+   undo->pst_opening = board->pst_opening;
+   undo->pst_endgame = board->pst_endgame;
+   undo->key = board->key;
+   undo->pawn_key = board->pawn_key;
+   undo->material_key = board->material_key;
+
+   // 4. push the old key
+   board->key_stack[board->stack_size++] = board->key;
+
+   // 5. turn and rights
+   board->turn = opp;
+   board->castle_flags = new_flags;
+   board->key ^= Random64[RandomTurn] ^ Castle64[old_flags ^ new_flags];
+
+   // 6. the old en-passant square goes
+   if (board->ep_square != SquareNone) {
+      board->key ^= Random64[768 + (board->ep_square & 0xF)];
+      board->ep_square = SquareNone;
+   }
+
+   // 7. a new one only when an enemy pawn could take
+   if (piece_is_pawn(piece) && (to - from == 32 || to - from == -32)) {
+      int pawn = PawnMake[opp];
+      if (board->square[to - 1] == pawn || board->square[to + 1] == pawn) {
+         board->ep_square = (from + to) / 2;
+         board->key ^= Random64[768 + (to & 0xF)];
+      }
+   }
+
+   // 8. fifty-move counter
+   board->reversible_plies++;
+   if (piece_is_pawn(piece)) board->reversible_plies = 0;
+
+   // 9. capture
+   int capture_square = move_is_en_passant(move) ? (to ^ 16) : to;
+   int captured = board->square[capture_square];
+   if (captured != Empty) {
+      assert(piece_is_colour(captured, opp) && !piece_is_king(captured));
+      undo->capture = true;
+      undo->capture_square = capture_square;
+      undo->capture_piece = captured;
+      undo->capture_index = board->list_index[capture_square];
+      square_clear(board, capture_square, captured, true);
+      board->reversible_plies = 0;
+   }
+
+   // 10. move (or promote) the man
+   if (move_is_promote(move)) {
+      undo->pawn_index = board->list_index[from];
+      square_clear(board, from, piece, true);
+      int promoted = move_promote(move);
+      int pos = board->piece_count[me];
+      while (pos > 0 && promoted > board->square[board->piece_list[me][pos - 1]]) pos--;
+      square_set(board, to, promoted, pos, true);
+   } else {
+      square_move(board, from, to, piece, true);
+   }
+
+   // 11. the castling rook, after the king
+   if (move_is_castle(move)) {
+      int rook_from, rook_to;
+      castle_rook(to, &rook_from, &rook_to);
+      square_move(board, rook_from, rook_to, RookFlag | colour_flag(me), true);
+   }
+}
+
+void move_undo(board_t * board, int move, const undo_t * undo) {
+   assert(board != nullptr);
+   assert(move_is_ok(move));
+   assert(undo != nullptr);
+
+   // 1.
+   int from = move_from(move);
+   int to = move_to(move);
+   int me = undo->turn;
+   int piece = board->square[to];
+
+   // 2. the castling rook back
+   if (move_is_castle(move)) {
+      int rook_from, rook_to;
+      castle_rook(to, &rook_from, &rook_to);
+      square_move(board, rook_to, rook_from, RookFlag | colour_flag(me), false);
+   }
+
+   // 3. the man back (a promoted piece turns into its pawn again)
+   if (move_is_promote(move)) {
+      square_clear(board, to, piece, false);
+      square_set(board, from, PawnMake[me], undo->pawn_index, false);
+   } else {
+      square_move(board, to, from, piece, false);
+   }
+
+   // 4. the captured man returns to its old list position
+   if (undo->capture) square_set(board, undo->capture_square, undo->capture_piece, undo->capture_index, false);
+
+   // 5. state
+   assert(board->stack_size > 0);
+   board->stack_size--;
+   board->reversible_plies = undo->reversible_plies;
+   board->pst_opening = undo->pst_opening;
+   board->pst_endgame = undo->pst_endgame;
+   board->turn = undo->turn;
+   board->castle_flags = undo->castle_flags;
+   board->ep_square = undo->ep_square;
+   board->key = undo->key;
+   board->pawn_key = undo->pawn_key;
+   board->material_key = undo->material_key;
+}
+
+void move_do_null(board_t * board, undo_t * undo) {
+   assert(board != nullptr);
+   assert(undo != nullptr);
+   assert(board->stack_size < StackSize);
+
+   // 1. save
+   undo->turn = board->turn;
+   undo->ep_square = board->ep_square;
+   undo->reversible_plies = board->reversible_plies;
+   undo->key = board->key;
+
+   // 2. push
+   board->key_stack[board->stack_size++] = board->key;
+
+   // 3. pass
+   board->turn = colour_opp(board->turn);
+   board->key ^= Random64[RandomTurn];
+
+   // 4. no en passant after a pass
+   if (board->ep_square != SquareNone) {
+      board->key ^= Random64[768 + (board->ep_square & 0xF)];
+      board->ep_square = SquareNone;
+   }
+
+   // 5. repetitions never look back across a null move
+   board->reversible_plies = 0;
+}
+
+void move_undo_null(board_t * board, const undo_t * undo) {
+   assert(board != nullptr);
+   assert(undo != nullptr);
+   assert(board->stack_size > 0);
+
+   board->key = undo->key;
+   board->stack_size--;
+   board->turn = undo->turn;
+   board->ep_square = undo->ep_square;
+   board->reversible_plies = undo->reversible_plies;
+}

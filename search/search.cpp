@@ -1,0 +1,347 @@
+// search.cpp: the shared search records, the periodic check, the info
+// reports and the iterative deepening driver.
+
+#include "search/search.h"
+
+#include <cassert>
+#include <csetjmp>
+#include <cstring>
+
+#include "frontend/protocol.h"
+#include "frontend/util.h"
+#include "movegen/move_legal.h"
+#include "movegen/sort.h"
+#include "position/board.h"
+#include "position/list.h"
+#include "position/move.h"
+#include "search/pv.h"
+#include "search/search_full.h"
+#include "search/trans.h"
+#include "search/value.h"
+
+// Nodes between two periodic checks.
+static constexpr int CheckInterval = 10000;
+
+// The repetition test never looks further back than this many plies: beyond
+// a hundred reversible plies it answers without reading the stack.
+static constexpr int RepetitionLookBack = 100;
+
+search_input_t SearchInput;
+search_info_t SearchInfo;
+search_root_t SearchRoot;
+search_current_t SearchCurrent;
+search_best_t SearchBest;
+
+static void search_make_room(board_t * board);
+static void search_iterate();
+
+void search_clear() {
+
+   // SearchInput: the limits (the board and its root moves are kept)
+   SearchInput.infinite = false;
+   SearchInput.depth_limited = false;
+   SearchInput.depth_limit = 0;
+   SearchInput.time_limited = false;
+   SearchInput.soft_time_limit = 0.0;
+   SearchInput.hard_time_limit = 0.0;
+
+   // SearchInfo
+   SearchInfo.stop_allowed = false;
+   SearchInfo.stop_requested = false;
+   SearchInfo.check_countdown = CheckInterval;
+   SearchInfo.check_interval = CheckInterval;
+   SearchInfo.last_report_time = 0.0;
+   SearchInfo.poll_input = true;
+
+   // SearchRoot: everything but the move list
+   SearchRoot.depth = 0;
+   SearchRoot.move = MoveNone;
+   SearchRoot.move_index = 0;
+   SearchRoot.move_count = 0;
+   SearchRoot.previous_value = 0;
+   SearchRoot.score_dropped = false;
+   SearchRoot.score_dropped_before = false;
+   SearchRoot.move_changed = false;
+   SearchRoot.easy_move = false;
+   SearchRoot.stop_pending = false;
+
+   // SearchCurrent: the statistics (the board and the timer are kept)
+   SearchCurrent.max_height = 0;
+   SearchCurrent.node_count = 0;
+   SearchCurrent.elapsed = 0.0;
+   SearchCurrent.nodes_per_second = 0.0;
+   SearchCurrent.cpu_usage = 0.0;
+
+   // SearchBest
+   SearchBest.move = MoveNone;
+   SearchBest.value = 0;
+   SearchBest.bound = 0;
+   SearchBest.depth = 0;
+   SearchBest.pv[0] = MoveNone;
+}
+
+void search_update_current() {
+
+   my_timer_t * timer = &SearchCurrent.timer;
+
+   double elapsed = my_timer_elapsed_real(timer);
+   SearchCurrent.elapsed = elapsed;
+   SearchCurrent.nodes_per_second = (elapsed >= 1.0) ? double(SearchCurrent.node_count) / elapsed : 0.0;
+   SearchCurrent.cpu_usage = my_timer_cpu_usage(timer);
+}
+
+void search_update_root() {
+
+   search_update_current();
+
+   // nothing during the first second, so that fast searches do not flood the interface
+   if (SearchCurrent.elapsed >= 1.0) {
+
+      char move_string[256];
+      move_to_string(SearchRoot.move, move_string, sizeof(move_string));
+
+      send("info currmove %s currmovenumber %d", move_string, SearchRoot.move_index + 1);
+   }
+}
+
+void search_update_best() {
+
+   // 1. the clocks
+   search_update_current();
+
+   // 2. the PV text
+   char pv_string[PvStringSize];
+   pv_to_string(SearchBest.pv, pv_string, sizeof(pv_string));
+
+   // 3. the PV line, by kind of score and bound
+   int mate = value_to_mate(SearchBest.value);
+
+   int depth = SearchBest.depth;
+   int max_height = SearchCurrent.max_height;
+   double time = SearchCurrent.elapsed * 1000.0;
+   long long node_count = (long long) SearchCurrent.node_count;
+
+   if (mate == 0) {
+
+      switch (SearchBest.bound) {
+      case SearchExact:
+         send("info depth %d seldepth %d score cp %d time %.0f nodes %lld pv %s", depth, max_height, SearchBest.value, time, node_count, pv_string);
+         break;
+      case SearchLower:
+         send("info depth %d seldepth %d score cp %d lowerbound time %.0f nodes %lld pv %s", depth, max_height, SearchBest.value, time, node_count, pv_string);
+         break;
+      case SearchUpper:
+         send("info depth %d seldepth %d score cp %d upperbound time %.0f nodes %lld pv %s", depth, max_height, SearchBest.value, time, node_count, pv_string);
+         break;
+      default:
+         break;
+      }
+
+   } else {
+
+      switch (SearchBest.bound) {
+      case SearchExact:
+         send("info depth %d seldepth %d score mate %d time %.0f nodes %lld pv %s", depth, max_height, mate, time, node_count, pv_string);
+         break;
+      case SearchLower:
+         send("info depth %d seldepth %d score mate %d lowerbound time %.0f nodes %lld pv %s", depth, max_height, mate, time, node_count, pv_string);
+         break;
+      case SearchUpper:
+         send("info depth %d seldepth %d score mate %d upperbound time %.0f nodes %lld pv %s", depth, max_height, mate, time, node_count, pv_string);
+         break;
+      default:
+         break;
+      }
+   }
+
+   // 4. score drop watch: a best move that falls well below the last
+   // iteration's score buys the search more time
+   if (depth > 1) {
+      if (SearchBest.value <= SearchRoot.previous_value - 50) {
+         SearchRoot.score_dropped = true;
+         SearchRoot.stop_pending = false;
+         SearchRoot.easy_move = false;
+      } else {
+         SearchRoot.score_dropped = false;
+      }
+   }
+}
+
+void search_check() {
+
+   // 1. the clocks
+   search_update_current();
+
+   // 2. periodic report, at most once a second
+   if (SearchCurrent.elapsed >= SearchInfo.last_report_time + 1.0) {
+
+      SearchInfo.last_report_time = SearchCurrent.elapsed;
+
+      send("info time %.0f nodes %lld nps %.0f cpuload %.0f",
+           SearchCurrent.elapsed * 1000.0,
+           (long long) SearchCurrent.node_count,
+           SearchCurrent.nodes_per_second,
+           SearchCurrent.cpu_usage * 1000.0);
+
+      trans_stats(Trans);
+   }
+
+   // 3. the command lines that arrived meanwhile (stop, ponderhit, isready, quit)
+   if (SearchInfo.poll_input) event();
+
+   // 4. limits
+   if (SearchInput.depth_limited && SearchRoot.depth > SearchInput.depth_limit) {
+      SearchRoot.stop_pending = true;
+   }
+
+   if (SearchInput.time_limited && SearchCurrent.elapsed >= SearchInput.hard_time_limit) {
+      SearchRoot.stop_pending = true;
+   }
+
+   if (SearchInput.time_limited
+    && SearchCurrent.elapsed >= SearchInput.soft_time_limit
+    && !SearchRoot.score_dropped
+    && !SearchRoot.score_dropped_before
+    && SearchRoot.move_index == 0) {
+      SearchRoot.stop_pending = true;
+   }
+
+   // 5. abandon the search from here, whatever the depth
+   if (SearchInfo.stop_allowed
+    && (SearchInfo.stop_requested || (SearchRoot.stop_pending && !SearchInput.infinite))) {
+      longjmp(SearchInfo.abort_point, 1);
+   }
+}
+
+void search() {
+
+   // the deepest line of the search must fit on the key stack
+   search_make_room(SearchInput.board);
+
+   // 1. the legal root moves; with at most one, a short search will do
+   gen_legal_moves(SearchInput.root_moves, SearchInput.board);
+
+   if (SearchInput.root_moves->size < 2) {
+      SearchInput.depth_limited = true;
+      SearchInput.depth_limit = 4;
+   }
+
+   // 2. a stop from any depth comes back here; SearchBest holds the result.
+   // This frame keeps no local state across the jump: the iterations live
+   // in search_iterate, whose frame the jump discards.
+   if (setjmp(SearchInfo.abort_point) != 0) {
+      search_update_current();
+      return;
+   }
+
+   search_iterate();
+}
+
+// Steps 3 and 4 of the search: set-up, then iterative deepening until a stop rule holds.
+static void search_iterate() {
+
+   // 3. set-up
+   list_copy(SearchRoot.moves, SearchInput.root_moves);
+   board_copy(SearchCurrent.board, SearchInput.board);
+
+   my_timer_reset(&SearchCurrent.timer);
+   my_timer_start(&SearchCurrent.timer);
+
+   trans_inc_date(Trans);
+   sort_init();
+   search_full_init(SearchRoot.moves, SearchCurrent.board);
+
+   // 4. iterative deepening
+   for (int depth = 1; depth < MaxDepth; depth++) {
+
+      // 4.1
+      send("info depth %d", depth);
+
+      // 4.2
+      SearchRoot.score_dropped = false;
+      SearchRoot.move_changed = false;
+
+      // 4.3 a fresh copy: an abandoned iteration needs no clean-up
+      board_copy(SearchCurrent.board, SearchInput.board);
+
+      // 4.4 every root move gets an exact score at depth 1
+      search_full_root(SearchRoot.moves, SearchCurrent.board, depth, depth == 1);
+
+      // 4.5 the iteration summary
+      search_update_current();
+
+      send("info depth %d seldepth %d time %.0f nodes %lld nps %.0f",
+           depth,
+           SearchCurrent.max_height,
+           SearchCurrent.elapsed * 1000.0,
+           (long long) SearchCurrent.node_count,
+           SearchCurrent.nodes_per_second);
+
+      // 4.6
+      SearchInfo.stop_allowed = true;
+
+      // 4.7 an easy move: far better than any other at depth 1
+      const list_t * moves = SearchRoot.moves;
+      if (depth == 1 && moves->size > 1 && moves->value[0] >= moves->value[1] + 150) {
+         SearchRoot.easy_move = true;
+      }
+
+      // 4.8
+      if (depth > 1) {
+         SearchRoot.score_dropped_before = SearchRoot.score_dropped;
+         SearchRoot.score_dropped = false;
+      }
+
+      // 4.9
+      SearchRoot.previous_value = SearchBest.value;
+
+      // 4.10 stop conditions
+      if (SearchInput.depth_limited && depth >= SearchInput.depth_limit) {
+         SearchRoot.stop_pending = true;
+      }
+
+      if (SearchInput.time_limited) {
+
+         double elapsed = SearchCurrent.elapsed;
+         double soft = SearchInput.soft_time_limit;
+
+         if (elapsed >= soft && !SearchRoot.score_dropped_before) {
+            SearchRoot.stop_pending = true;
+         }
+
+         if (elapsed >= soft * 0.2 && SearchRoot.easy_move) {
+            SearchRoot.stop_pending = true;
+         }
+
+         if (elapsed >= soft * 0.6 && !SearchRoot.score_dropped_before && !SearchRoot.move_changed) {
+            SearchRoot.stop_pending = true;
+         }
+      }
+
+      // 4.11
+      if (SearchInfo.stop_allowed
+       && (SearchInfo.stop_requested || (SearchRoot.stop_pending && !SearchInput.infinite))) {
+         break;
+      }
+   }
+
+   // 5. (after depth 63 the search ends also when infinite)
+}
+
+// Keeps the board's key stack low enough for the search's deepest line.
+// When the stack is nearly full, only its newest keys are kept: the ones the
+// repetition test can still read from this position or any position the
+// search reaches from it (at most the reversible plies, and never more than
+// RepetitionLookBack). Older keys are never looked at again.
+static void search_make_room(board_t * board) {
+
+   if (board->stack_size <= StackSize - SearchStackRoom) return;
+
+   int keep = board->reversible_plies;
+   if (keep > RepetitionLookBack) keep = RepetitionLookBack;
+   if (keep > board->stack_size) keep = board->stack_size;
+   if (keep < 0) keep = 0;
+
+   memmove(&board->key_stack[0], &board->key_stack[board->stack_size - keep], size_t(keep) * sizeof(board->key_stack[0]));
+   board->stack_size = keep;
+}

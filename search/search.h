@@ -1,0 +1,120 @@
+// search.h: the shared search records, the periodic check of input, clocks
+// and limits, the info reports, and the iterative deepening driver.
+
+#ifndef QUORVIL_SEARCH_SEARCH_H
+#define QUORVIL_SEARCH_SEARCH_H
+
+#include <csetjmp>
+#include <cstdint>
+
+#include "frontend/util.h"
+#include "position/board.h"
+#include "position/list.h"
+
+// Iterations run depths 1 .. MaxDepth - 1.
+constexpr int MaxDepth = 64;
+// The longest line from the root, and the capacity of a PV (terminator included).
+constexpr int MaxHeight = 256;
+
+// Free key-stack entries a node needs for the moves it makes and tests
+// (its children, a null move, the make/unmake inside the check and legality
+// tests); a node with less room left is evaluated as a leaf.
+constexpr int SearchStackMargin = 8;
+// Free key-stack entries that let the search reach MaxHeight without ever
+// meeting the rule above; a root with less room gets its key stack trimmed
+// to the keys the repetition test can still read.
+constexpr int SearchStackRoom = MaxHeight + SearchStackMargin;
+
+// Whether a depth is in the range the search uses (assertions only).
+inline bool depth_is_ok(int depth) { return depth >= -127 && depth < MaxDepth; }
+// Whether a height is in the range the search uses (assertions only).
+inline bool height_is_ok(int height) { return height >= 0 && height < MaxHeight; }
+
+// What the go command asks for.
+struct search_input_t {
+   board_t board[1]; // the current position of the dialogue
+   list_t root_moves[1]; // the legal moves of board, generated at each search start
+   bool infinite; // no stop by the search's own limits (infinite or ponder)
+   bool depth_limited; // a depth limit applies
+   int depth_limit; // the deepest iteration to complete
+   bool time_limited; // the two time limits apply
+   double soft_time_limit; // seconds: the normal budget, stops at a convenient point
+   double hard_time_limit; // seconds: the absolute limit, stops at the next check
+};
+
+// Run state of a search.
+struct search_info_t {
+   jmp_buf abort_point; // where a stopped search resumes: the start of search()
+   bool stop_allowed; // at least one iteration has completed
+   bool stop_requested; // the interface sent stop
+   int check_countdown; // nodes left until the next search_check
+   int check_interval; // nodes between two checks
+   double last_report_time; // elapsed seconds at the last periodic report
+   bool poll_input; // search_check serves standard input (true after search_clear;
+                    // a tool such as bench clears it to search without reading input)
+};
+
+// The root of the current iteration.
+struct search_root_t {
+   list_t moves[1]; // the root moves with the sort values of the last iteration
+   int depth; // depth of the current iteration
+   int move; // root move being searched
+   int move_index; // its index in moves, from 0
+   int move_count; // number of root moves
+   int previous_value; // SearchBest.value at the end of the previous iteration
+   bool score_dropped; // this iteration's best fell 50 or more below previous_value
+   bool score_dropped_before; // score_dropped at the end of the previous iteration
+   bool move_changed; // a root move other than the first beat the best in this iteration
+   bool easy_move; // depth 1 found a move at least 150 better than any other
+   bool stop_pending; // a depth or time limit has been reached
+};
+
+// The working copy and statistics.
+struct search_current_t {
+   board_t board[1]; // the board the recursion plays on
+   my_timer_t timer; // started when the search starts
+   int max_height; // greatest height reached (seldepth)
+   int64_t node_count; // nodes searched
+   double elapsed; // wall seconds since the start
+   double nodes_per_second; // node_count / elapsed, 0 below one second
+   double cpu_usage; // 0 .. 1
+};
+
+// The best root move found so far.
+struct search_best_t {
+   int move; // the move
+   int value; // its score
+   int bound; // 1 upper bound, 2 lower bound, 3 exact
+   int depth; // iteration depth at which it was found
+   uint16_t pv[MaxHeight]; // its principal variation, ended by MoveNone
+};
+
+// Bound codes of SearchBest.bound.
+constexpr int SearchUpper = 1;
+constexpr int SearchLower = 2;
+constexpr int SearchExact = 3;
+
+// The five records are plain globals (SearchInput.board, SearchBest.move, ...);
+// the boards and lists inside them are arrays of one, so that they pass
+// straight to the functions taking a pointer (gen_legal_moves(SearchInput.root_moves, SearchInput.board)).
+extern search_input_t SearchInput;
+extern search_info_t SearchInfo;
+extern search_root_t SearchRoot;
+extern search_current_t SearchCurrent;
+extern search_best_t SearchBest;
+
+// Resets the limits, run state, root flags, statistics and best move for a new search.
+void search_clear();
+// Refreshes elapsed time, nodes per second and CPU usage.
+void search_update_current();
+// Sends "info currmove ... currmovenumber ..." once a second has passed.
+void search_update_root();
+// Sends the PV line of SearchBest and watches for a score drop.
+void search_update_best();
+// Periodic check: report, serve input, apply limits; may jump to the abort point.
+void search_check();
+
+// Runs one search on SearchInput; the result is in SearchBest.
+void search();
+
+#endif // !defined QUORVIL_SEARCH_SEARCH_H

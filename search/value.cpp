@@ -1,0 +1,64 @@
+// value.cpp: the piece values and the mate-score conversions.
+
+#include "search/value.h"
+
+#include "position/piece.h"
+
+int ValuePiece[256];
+
+void value_init() {
+
+   for (int piece = 0; piece < 256; piece++) ValuePiece[piece] = -1;
+
+   ValuePiece[Empty] = 0;
+   ValuePiece[Edge] = 0;
+
+   ValuePiece[WhitePawn] = ValuePawn;
+   ValuePiece[BlackPawn] = ValuePawn;
+   ValuePiece[WhiteKnight] = ValueKnight;
+   ValuePiece[BlackKnight] = ValueKnight;
+   ValuePiece[WhiteBishop] = ValueBishop;
+   ValuePiece[BlackBishop] = ValueBishop;
+   ValuePiece[WhiteRook] = ValueRook;
+   ValuePiece[BlackRook] = ValueRook;
+   ValuePiece[WhiteQueen] = ValueQueen;
+   ValuePiece[BlackQueen] = ValueQueen;
+   ValuePiece[WhiteKing] = ValueKing;
+   ValuePiece[BlackKing] = ValueKing;
+}
+
+// The table keeps mate scores as distances from the node, so that a mate
+// found through a transposition at another height still reads correctly.
+int value_to_trans(int value, int height) {
+
+   if (value < -ValueEvalInf) {
+      value -= height;
+   } else if (value > +ValueEvalInf) {
+      value += height;
+   }
+
+   return value;
+}
+
+int value_from_trans(int value, int height) {
+
+   if (value < -ValueEvalInf) {
+      value += height;
+   } else if (value > +ValueEvalInf) {
+      value -= height;
+   }
+
+   return value;
+}
+
+// A mate delivered at height 2n - 1 is "mate n"; being mated at height 2n is "mate -n".
+int value_to_mate(int value) {
+
+   if (value < -ValueEvalInf) {
+      return -((ValueMate + value) / 2);
+   } else if (value > +ValueEvalInf) {
+      return (ValueMate + 1 - value) / 2;
+   }
+
+   return 0;
+}

@@ -1,0 +1,47 @@
+// value.h: score conventions (centipawns from the side to move, mate
+// scores by distance from the root), the piece values and the conversions
+// between root-relative and node-relative mate scores.
+
+#ifndef QUORVIL_SEARCH_VALUE_H
+#define QUORVIL_SEARCH_VALUE_H
+
+// No score yet: the best score of a node before its first move is searched.
+constexpr int ValueNone = -32767;
+constexpr int ValueDraw = 0;
+
+// Material values of the men.
+constexpr int ValuePawn = 100;
+constexpr int ValueKnight = 325;
+constexpr int ValueBishop = 325;
+constexpr int ValueRook = 500;
+constexpr int ValueQueen = 1000;
+constexpr int ValueKing = 10000;
+
+// The score of mating at the root; a mate at height h scores ValueMate - h.
+constexpr int ValueMate = 30000;
+// The bound of every search window.
+constexpr int ValueInf = ValueMate;
+// The largest score that is not a mate score (256 is the maximum height).
+constexpr int ValueEvalInf = ValueMate - 256;
+
+// Material value by piece code: 0 for Empty and Edge, -1 for codes that are no piece.
+extern int ValuePiece[256];
+
+// Fills ValuePiece; run once at start-up.
+void value_init();
+
+// Whether a score lies in -ValueInf .. +ValueInf (assertions only).
+inline bool value_is_ok(int value) { return value >= -ValueInf && value <= +ValueInf; }
+// Whether min and max are valid scores with min < max (assertions only).
+inline bool range_is_ok(int min, int max) { return value_is_ok(min) && value_is_ok(max) && min < max; }
+// Whether a score is a mate score, for either side.
+inline bool value_is_mate(int value) { return value < -ValueEvalInf || value > ValueEvalInf; }
+
+// The root-relative score made relative to the node at this height, for storing in the table.
+int value_to_trans(int value, int height);
+// The node-relative score read from the table made relative to the root again.
+int value_from_trans(int value, int height);
+// The number of moves to mate that a report shows: positive when the side to move mates, 0 for no mate.
+int value_to_mate(int value);
+
+#endif // !defined QUORVIL_SEARCH_VALUE_H

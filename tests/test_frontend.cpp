@@ -1,0 +1,609 @@
+// test_frontend.cpp: the system services, the option table and the UCI
+// dialogue of both executables (banner, uci listing, setoption, isready,
+// ignored lines, end of the process, fatal errors, Hash bounds, long lines).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "frontend/option.h"
+#include "frontend/protocol.h"
+#include "frontend/util.h"
+#include "tests/support/dialogue.h"
+
+namespace {
+
+const char * const Banner = "Quorvil 2.0 UCI by Brannoch";
+
+// The answer to uci with every option at its initial value.
+const std::vector<std::string> UciListing = {
+   "id name Quorvil 2.0",
+   "id author Brannoch",
+   "option name Hash type spin default 16 min 1 max 1024",
+   "option name Ponder type check default false",
+   "option name NullMove Pruning type combo default Fail High var Always var Fail High var Never",
+   "option name NullMove Reduction type spin default 3 min 1 max 3",
+   "option name Verification Search type combo default Endgame var Always var Endgame var Never",
+   "option name Verification Reduction type spin default 5 min 1 max 6",
+   "option name SingleReply Extension type check default true",
+   "option name History Pruning type check default true",
+   "option name History Move Number type spin default 3 min 1 max 10",
+   "option name History Threshold type spin default 60 min 0 max 100",
+   "option name Futility Pruning type check default false",
+   "option name Futility Margin type spin default 50 min 0 max 500",
+   "option name Delta Pruning type check default false",
+   "option name Delta Margin type spin default 50 min 0 max 500",
+   "option name Quiescence Check Plies type spin default 1 min 0 max 2",
+   "option name Material type spin default 100 min 0 max 400",
+   "option name Piece Activity type spin default 100 min 0 max 400",
+   "option name King Safety type spin default 100 min 0 max 400",
+   "option name Pawn Structure type spin default 100 min 0 max 400",
+   "option name Passed Pawns type spin default 100 min 0 max 400",
+   "uciok",
+};
+
+// Starts an engine and checks that its first line is the banner.
+void start_engine(dialogue_t * d, const std::string & bin) {
+
+   ASSERT_TRUE(d->start(bin)) << bin;
+   std::optional<std::string> line = d->read_line();
+   ASSERT_TRUE(line.has_value());
+   ASSERT_EQ(*line, Banner);
+}
+
+// The lines of a uci answer, up to and including "uciok".
+std::vector<std::string> uci_listing(dialogue_t * d) {
+
+   EXPECT_TRUE(d->send_line("uci"));
+   bool found = false;
+   std::vector<std::string> lines = d->read_until("uciok", DialogueTimeout, &found);
+   EXPECT_TRUE(found);
+   return lines;
+}
+
+// Sends isready and expects "readyok" as the very next line.
+void expect_ready(dialogue_t * d) {
+
+   ASSERT_TRUE(d->send_line("isready"));
+   std::optional<std::string> line = d->read_line();
+   ASSERT_TRUE(line.has_value());
+   EXPECT_EQ(*line, "readyok");
+}
+
+// The resident memory of a process in kilobytes, from /proc.
+long resident_kb(pid_t pid) {
+
+   std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+   std::string line;
+   while (std::getline(status, line)) {
+      if (line.compare(0, 6, "VmRSS:") == 0) return std::atol(line.c_str() + 6);
+   }
+   return -1;
+}
+
+// Resident memory after the given lines and an isready.
+long resident_after(const std::string & bin, const std::vector<std::string> & lines) {
+
+   dialogue_t d;
+   start_engine(&d, bin);
+   for (const std::string & line : lines) EXPECT_TRUE(d.send_line(line));
+   expect_ready(&d);
+   return resident_kb(d.pid);
+}
+
+// Runs a function in a child process with the given descriptor as standard
+// input; the child's exit status is the function's result (0 .. 255).
+template <typename F>
+int run_with_stdin(int fd, F function) {
+
+   pid_t pid = fork();
+   if (pid == 0) {
+      dup2(fd, 0);
+      _exit(function());
+   }
+   int wstatus = 0;
+   waitpid(pid, &wstatus, 0);
+   return WIFEXITED(wstatus) ? WEXITSTATUS(wstatus) : -1;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// system services, in process
+
+TEST(Util, StringEqualIgnoresCaseOnly) {
+
+   struct { const char * a; const char * b; bool equal; } cases[] = {
+      { "Hash", "hash", true },
+      { "Hash", "HASH", true },
+      { "Hash", "Hash ", false }, // a trailing blank counts
+      { "Hash", "Has", false },
+      { "", "", true },
+      { "", "x", false },
+      { "Fail High", "fail high", true },
+      { "Fail High", "FailHigh", false },
+      { "\xC9t\xE9", "\xC9t\xE9", true }, // bytes above 127 compare safely
+      { "\xC9", "\xE9", false },
+   };
+
+   for (const auto & c : cases) {
+      EXPECT_EQ(my_string_equal(c.a, c.b), c.equal) << '"' << c.a << "\" vs \"" << c.b << '"';
+      EXPECT_EQ(my_string_equal(c.b, c.a), c.equal) << '"' << c.b << "\" vs \"" << c.a << '"';
+   }
+}
+
+TEST(Util, AtollReadsTheLeadingNumber) {
+
+   struct { const char * text; int64_t value; } cases[] = {
+      { "123", 123 },
+      { "  -42x", -42 },
+      { "+7", 7 },
+      { "9223372036854775807", INT64_MAX },
+      { "-9223372036854775808", INT64_MIN },
+      { "abc", 0 },
+      { "", 0 },
+      { "12 34", 12 },
+   };
+
+   for (const auto & c : cases) EXPECT_EQ(my_atoll(c.text), c.value) << c.text;
+}
+
+TEST(Util, StringSetOwnsACopy) {
+
+   const char * holder = NULL;
+   char text[] = "first";
+
+   my_string_set(&holder, text);
+   text[0] = 'F'; // the holder's copy is its own
+   EXPECT_STREQ(holder, "first");
+
+   my_string_set(&holder, "second value");
+   EXPECT_STREQ(holder, "second value");
+
+   my_string_set(&holder, holder); // replacing a text by itself keeps it
+   EXPECT_STREQ(holder, "second value");
+
+   my_string_set(&holder, "");
+   EXPECT_STREQ(holder, "");
+
+   free(const_cast<char *>(holder));
+}
+
+TEST(Util, ReadLineSplitsLongLinesAndKeepsTheLastOne) {
+
+   FILE * file = tmpfile();
+   ASSERT_NE(file, nullptr);
+   fputs("abcdefghij\nshort\n\nlast without newline", file);
+   rewind(file);
+
+   char buffer[5];
+   std::vector<std::string> pieces;
+   while (my_file_read_line(file, buffer, sizeof buffer)) pieces.push_back(buffer);
+
+   // size 5 reads at most 4 characters; the newline ends a piece only when read
+   std::vector<std::string> expected = {
+      "abcd", "efgh", "ij", "shor", "t", "", "last", " wit", "hout", " new", "line",
+   };
+   EXPECT_EQ(pieces, expected);
+   EXPECT_FALSE(my_file_read_line(file, buffer, sizeof buffer));
+
+   fclose(file);
+}
+
+TEST(Util, TimerUsageAndElapsed) {
+
+   my_timer_t timer;
+   my_timer_reset(&timer);
+   EXPECT_EQ(my_timer_elapsed_real(&timer), 0.0);
+   EXPECT_EQ(my_timer_elapsed_cpu(&timer), 0.0);
+   EXPECT_EQ(my_timer_cpu_usage(&timer), 0.0); // no wall time measured yet
+
+   // more CPU than wall time is reported as exactly 1
+   timer.elapsed_real = 1.0;
+   timer.elapsed_cpu = 2.5;
+   EXPECT_EQ(my_timer_cpu_usage(&timer), 1.0);
+
+   timer.elapsed_cpu = 0.25;
+   EXPECT_DOUBLE_EQ(my_timer_cpu_usage(&timer), 0.25);
+
+   // negative totals read as 0
+   timer.elapsed_real = -3.0;
+   timer.elapsed_cpu = -1.0;
+   EXPECT_EQ(my_timer_elapsed_real(&timer), 0.0);
+   EXPECT_EQ(my_timer_elapsed_cpu(&timer), 0.0);
+   EXPECT_EQ(my_timer_cpu_usage(&timer), 0.0);
+
+   // a run adds to the totals and a stop clears the start fields
+   my_timer_reset(&timer);
+   my_timer_start(&timer);
+   EXPECT_TRUE(timer.running);
+   volatile double sink = 0.0;
+   for (int i = 0; i < 2000000; i++) sink = sink + i;
+   my_timer_stop(&timer);
+   EXPECT_FALSE(timer.running);
+   EXPECT_EQ(timer.start_real, 0.0);
+   EXPECT_EQ(timer.start_cpu, 0.0);
+   EXPECT_GE(timer.elapsed_real, 0.0);
+   EXPECT_GE(timer.elapsed_cpu, 0.0);
+   double usage = my_timer_cpu_usage(&timer);
+   EXPECT_GE(usage, 0.0);
+   EXPECT_LE(usage, 1.0);
+}
+
+TEST(Util, InputAvailableSeesDataAndEndOfFile) {
+
+   // end of file counts as readable, and the read then reports it
+   int null_fd = open("/dev/null", O_RDONLY);
+   ASSERT_GE(null_fd, 0);
+   EXPECT_EQ(run_with_stdin(null_fd, [] {
+      char buffer[16];
+      if (!input_available()) return 1;
+      if (my_file_read_line(stdin, buffer, sizeof buffer)) return 2;
+      return 0;
+   }), 0);
+   close(null_fd);
+
+   // an open pipe with nothing written is not readable; a line makes it so
+   int fds[2];
+   ASSERT_EQ(pipe(fds), 0);
+   EXPECT_EQ(run_with_stdin(fds[0], [] { return input_available() ? 1 : 0; }), 0);
+   ASSERT_EQ(write(fds[1], "x\n", 2), 2);
+   EXPECT_EQ(run_with_stdin(fds[0], [] { return input_available() ? 0 : 1; }), 0);
+   close(fds[0]);
+   close(fds[1]);
+}
+
+TEST(Util, MallocNeverReturnsNull) {
+
+   void * block = my_malloc(0);
+   EXPECT_NE(block, nullptr);
+   my_free(block);
+
+   block = my_malloc(1 << 20);
+   ASSERT_NE(block, nullptr);
+   memset(block, 0, 1 << 20);
+   my_free(block);
+}
+
+TEST(UtilDeathTest, FatalPrintsOneLineAndExitsWithOne) {
+
+   EXPECT_EXIT(my_fatal("some_function(): went wrong %d\n", 42), testing::ExitedWithCode(1), "^some_function\\(\\): went wrong 42\n$");
+}
+
+// ---------------------------------------------------------------------------
+// option table, in process
+
+class OptionTest : public testing::Test {
+protected:
+   void SetUp() override { option_init(); }
+   void TearDown() override { option_init(); }
+};
+
+TEST_F(OptionTest, TableHasTwentyRowsWithTheirInitialValues) {
+
+   int count = 0;
+   for (const option_t * opt = &Option[0]; opt->name != NULL; opt++) {
+      count++;
+      EXPECT_TRUE(opt->declare) << opt->name;
+      ASSERT_NE(opt->value, nullptr) << opt->name;
+      EXPECT_STREQ(opt->value, opt->initial) << opt->name;
+      EXPECT_NE(opt->value, opt->initial) << opt->name; // a private copy, not the static text
+      ASSERT_NE(opt->extra, nullptr) << opt->name;
+      EXPECT_EQ(std::string(opt->type) == "check", opt->extra[0] == '\0') << opt->name;
+   }
+   EXPECT_EQ(count, 20);
+}
+
+TEST_F(OptionTest, SetMatchesNamesWithoutCase) {
+
+   EXPECT_TRUE(option_set("hash", "32"));
+   EXPECT_EQ(option_get_int("Hash"), 32);
+   EXPECT_STREQ(option_get("HASH"), "32");
+
+   EXPECT_TRUE(option_set("nullmove pruning", "Never"));
+   EXPECT_STREQ(option_get_string("NullMove Pruning"), "Never");
+
+   // unknown names and near misses change nothing
+   EXPECT_FALSE(option_set("Hash ", "64"));
+   EXPECT_FALSE(option_set("NullMovePruning", "Always"));
+   EXPECT_FALSE(option_set("", "1"));
+   EXPECT_FALSE(option_set("Threads", "4"));
+   EXPECT_EQ(option_get_int("Hash"), 32);
+   EXPECT_STREQ(option_get("NullMove Pruning"), "Never");
+
+   // values are stored as given: no range or type test
+   EXPECT_TRUE(option_set("History Threshold", "150"));
+   EXPECT_EQ(option_get_int("History Threshold"), 150);
+   EXPECT_TRUE(option_set("Verification Search", "  odd text "));
+   EXPECT_STREQ(option_get("Verification Search"), "  odd text ");
+}
+
+TEST_F(OptionTest, BoolAndIntReaders) {
+
+   struct { const char * value; bool b; } bools[] = {
+      { "true", true }, { "TRUE", true }, { "Yes", true }, { "yes", true }, { "1", true },
+      { "false", false }, { "no", false }, { "0", false }, { "on", false },
+      { "", false }, { "true ", false }, { "2", false },
+   };
+   for (const auto & c : bools) {
+      option_set("Ponder", c.value);
+      EXPECT_EQ(option_get_bool("Ponder"), c.b) << '"' << c.value << '"';
+   }
+
+   struct { const char * value; int i; } ints[] = {
+      { "42", 42 }, { "  42", 42 }, { "-7", -7 }, { "+5", 5 }, { "12abc", 12 },
+      { "abc", 0 }, { "", 0 }, { "2147483647", INT_MAX },
+      { "99999999999999999999", INT_MAX }, { "-99999999999999999999", INT_MIN },
+   };
+   for (const auto & c : ints) {
+      option_set("Futility Margin", c.value);
+      EXPECT_EQ(option_get_int("Futility Margin"), c.i) << '"' << c.value << '"';
+   }
+}
+
+TEST(OptionDeathTest, GetOfAnUnknownNameIsFatal) {
+
+   EXPECT_EXIT(option_get("No Such Option"), testing::ExitedWithCode(1), "^option_get\\(\\): unknown option \"No Such Option\"\n$");
+}
+
+// ---------------------------------------------------------------------------
+// the table size init gives for "Hash", in process
+
+TEST(Protocol, HashIsBroughtWithinBounds) {
+
+   struct { int hash; uint32_t positions; } cases[] = {
+      { 16, 1u << 20 }, // 16 MB
+      { 24, 1u << 20 }, // the largest power of two not above: 16 MB
+      { 64, 1u << 22 },
+      { 1, 1u << 16 },
+      { 1024, 1u << 26 },
+      { 1023, 1u << 25 },
+      { 0, 1u << 16 }, // below the range, or not a number (reads as 0): 1 MB
+      { -5, 1u << 16 },
+      { INT_MIN, 1u << 16 },
+      { 1025, 1u << 26 }, // above the range: 1024 MB
+      { 4096, 1u << 26 },
+      { INT_MAX, 1u << 26 },
+   };
+
+   for (const auto & c : cases) EXPECT_EQ(init_trans_positions(c.hash), c.positions) << c.hash;
+}
+
+// ---------------------------------------------------------------------------
+// the harness itself
+
+TEST(Dialogue, HarnessReadsWritesAndReapsChildren) {
+
+   dialogue_t cat;
+   ASSERT_TRUE(cat.start("/bin/cat"));
+   EXPECT_FALSE(cat.read_line(0.2).has_value()); // nothing said: a timeout, not a hang
+   ASSERT_TRUE(cat.send_line("hello"));
+   EXPECT_EQ(cat.read_line().value_or("<none>"), "hello");
+
+   // more than a pipe holds, in both directions at once
+   std::string big(300000, 'z');
+   ASSERT_TRUE(cat.send_line(big));
+   EXPECT_EQ(cat.read_line().value_or("<none>"), big);
+
+   cat.close_input();
+   EXPECT_FALSE(cat.read_line().has_value()); // end of output
+   EXPECT_EQ(cat.wait_exit(), 0);
+
+   dialogue_result_t r = dialogue_run("/bin/sh", { "-c", "read x; echo \"got $x\"; echo oops >&2; exit 3" }, { "it" });
+   EXPECT_EQ(r.out, std::vector<std::string>({ "got it" }));
+   EXPECT_EQ(r.err, "oops\n");
+   EXPECT_EQ(r.status, 3);
+
+   dialogue_t sleeper;
+   ASSERT_TRUE(sleeper.start("/bin/sleep", { "100" }));
+   EXPECT_EQ(sleeper.wait_exit(0.2), -1); // timed out: killed and reaped
+   EXPECT_TRUE(sleeper.exited);
+
+   dialogue_t missing;
+   EXPECT_FALSE(missing.start("/nonexistent/program"));
+}
+
+// ---------------------------------------------------------------------------
+// the dialogue of both executables
+
+TEST(Frontend, BannerComesFirstThenUciListing) {
+
+   for (const std::string & bin : dialogue_engines()) {
+      SCOPED_TRACE(bin);
+      dialogue_t d;
+      start_engine(&d, bin); // read before anything is sent
+      EXPECT_EQ(uci_listing(&d), UciListing);
+      expect_ready(&d);
+      EXPECT_EQ(uci_listing(&d), UciListing); // isready changed no option
+   }
+}
+
+TEST(Frontend, SetoptionIsShownInTheListing) {
+
+   for (const std::string & bin : dialogue_engines()) {
+      SCOPED_TRACE(bin);
+      dialogue_t d;
+      start_engine(&d, bin);
+
+      EXPECT_TRUE(d.send_line("setoption name hash value 32"));
+      EXPECT_TRUE(d.send_line("setoption name NULLMOVE PRUNING value Always"));
+      EXPECT_TRUE(d.send_line("setoption name Verification Search value Fail High Too"));
+      EXPECT_TRUE(d.send_line("setoption name Ponder value Yes"));
+      EXPECT_TRUE(d.send_line("setoption name Threads value 4")); // unknown: dropped
+      // the first "value " ends the name; the rest, blanks and all, is the value
+      EXPECT_TRUE(d.send_line("setoption name History Threshold value value 7"));
+
+      std::vector<std::string> expected = UciListing;
+      expected[2] = "option name Hash type spin default 32 min 1 max 1024";
+      expected[3] = "option name Ponder type check default Yes";
+      expected[4] = "option name NullMove Pruning type combo default Always var Always var Fail High var Never";
+      expected[6] = "option name Verification Search type combo default Fail High Too var Always var Endgame var Never";
+      expected[11] = "option name History Threshold type spin default value 7 min 0 max 100";
+      EXPECT_EQ(uci_listing(&d), expected);
+
+      // a setoption after the tables are built is still stored and listed
+      expect_ready(&d);
+      EXPECT_TRUE(d.send_line("setoption name Hash value 8"));
+      expected[2] = "option name Hash type spin default 8 min 1 max 1024";
+      EXPECT_EQ(uci_listing(&d), expected);
+   }
+}
+
+TEST(Frontend, UnknownAndMalformedLinesGetNoAnswer) {
+
+   const std::vector<std::string> ignored = {
+      "",
+      "foo",
+      "go", // no blank after it
+      "debug",
+      "debug on",
+      "UCI",
+      " uci",
+      "uci ",
+      "isready ",
+      "Isready",
+      "quit ",
+      "stop", // nothing running, no move held back
+      "ponderhit",
+      "ucinewgame", // before the tables exist
+      "setoption",
+      "setoption name Hash",
+      "setoption name Hash value", // no blank after value
+      "setoption value 64 name Hash", // value before name
+      "setoption Hash value 64",
+      "setoption name value 64", // empty name
+      "setoption name  Hash value 64", // the name is " Hash": no blanks trimmed
+      "setoption name Hash  value 64", // the name is "Hash ": no blanks trimmed
+      "\t",
+   };
+
+   for (const std::string & bin : dialogue_engines()) {
+      SCOPED_TRACE(bin);
+      dialogue_t d;
+      start_engine(&d, bin);
+      for (const std::string & line : ignored) EXPECT_TRUE(d.send_line(line)) << line;
+      expect_ready(&d); // the very next line: nothing was answered before
+      EXPECT_EQ(uci_listing(&d), UciListing); // no option changed
+      EXPECT_TRUE(d.send_line("ucinewgame")); // with the tables built: still silent
+      expect_ready(&d);
+      d.close_input();
+      EXPECT_TRUE(d.read_all().empty());
+      EXPECT_EQ(d.wait_exit(), 0);
+      EXPECT_EQ(d.stderr_text(), "");
+   }
+}
+
+TEST(Frontend, QuitAndEndOfInputExitWithZero) {
+
+   for (const std::string & bin : dialogue_engines()) {
+      SCOPED_TRACE(bin);
+
+      // quit ends the process although more input follows
+      dialogue_result_t r = dialogue_run(bin, {}, { "isready", "quit", "uci", "isready" });
+      EXPECT_EQ(r.out, std::vector<std::string>({ Banner, "readyok" }));
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.err, "");
+
+      // end of input, also in the middle of a line
+      r = dialogue_run(bin, {}, {});
+      EXPECT_EQ(r.out, std::vector<std::string>({ Banner }));
+      EXPECT_EQ(r.status, 0);
+
+      dialogue_t d;
+      start_engine(&d, bin);
+      ASSERT_TRUE(d.send_raw("isready\nisrea"));
+      EXPECT_EQ(d.read_line().value_or("<none>"), "readyok");
+      d.close_input();
+      EXPECT_EQ(d.wait_exit(), 0);
+      EXPECT_TRUE(d.read_all().empty()); // the unfinished "isrea" is not isready
+   }
+}
+
+TEST(Frontend, FatalErrorsPrintOneLineAndExitWithOne) {
+
+   for (const std::string & bin : dialogue_engines()) {
+      SCOPED_TRACE(bin);
+
+      // a go keyword without its argument
+      dialogue_result_t r = dialogue_run(bin, {}, { "isready", "go depth", "isready" });
+      EXPECT_EQ(r.out, std::vector<std::string>({ Banner, "readyok" }));
+      EXPECT_EQ(r.err, "parse_go(): missing argument\n");
+      EXPECT_EQ(r.status, 1);
+
+      // standard input that cannot be read (a directory): the input service fails
+      r = dialogue_run("/bin/sh", { "-c", "exec \"$0\" < /", bin }, {});
+      EXPECT_EQ(r.out, std::vector<std::string>({ Banner }));
+      EXPECT_EQ(r.err.rfind("my_file_read_line(): fgets(): ", 0), 0u) << r.err;
+      EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+      EXPECT_EQ(r.status, 1);
+   }
+}
+
+TEST(Frontend, LongLinesAreReadInPieces) {
+
+   for (const std::string & bin : dialogue_engines()) {
+      SCOPED_TRACE(bin);
+      dialogue_t d;
+      start_engine(&d, bin);
+
+      // 65535 characters fill the buffer; the rest of the line is a line of its own
+      ASSERT_TRUE(d.send_line(std::string(LineSize - 1, 'x') + "isready"));
+      EXPECT_EQ(d.read_line().value_or("<none>"), "readyok");
+
+      // the same at the very edge: the piece after the buffer is just the newline
+      ASSERT_TRUE(d.send_line(std::string(LineSize - 1, 'y')));
+      // a junk line of several buffers, none of whose pieces is a command
+      ASSERT_TRUE(d.send_line(std::string(3 * LineSize + 17, 'z')));
+      // a long option value is stored whole ...
+      ASSERT_TRUE(d.send_line("setoption name Ponder value " + std::string(5000, 'p')));
+      expect_ready(&d);
+
+      // ... and its listing is cut at the output buffer, as one line
+      std::vector<std::string> listing = uci_listing(&d);
+      ASSERT_EQ(listing.size(), UciListing.size());
+      const std::string prefix = "option name Ponder type check default ";
+      EXPECT_EQ(listing[3], prefix + std::string(SendSize - 1 - prefix.size(), 'p'));
+      for (size_t i = 0; i < listing.size(); i++) {
+         if (i != 3) {
+            EXPECT_EQ(listing[i], UciListing[i]);
+         }
+      }
+
+      d.close_input();
+      EXPECT_EQ(d.wait_exit(), 0);
+      EXPECT_EQ(d.stderr_text(), "");
+   }
+}
+
+TEST(Frontend, HashSizesTheTableAtTheFirstIsready) {
+
+   for (const std::string & bin : dialogue_engines()) {
+      SCOPED_TRACE(bin);
+
+      // the table is cleared when allocated, so its pages are resident
+      long kb_1 = resident_after(bin, { "setoption name Hash value 1" });
+      long kb_16 = resident_after(bin, {});
+      long kb_64 = resident_after(bin, { "setoption name Hash value 64" });
+      long kb_text = resident_after(bin, { "setoption name Hash value lots" });
+      long kb_negative = resident_after(bin, { "setoption name Hash value -3" });
+      long kb_late = resident_after(bin, { "isready", "setoption name Hash value 64" });
+      ASSERT_GT(kb_1, 0);
+
+      EXPECT_GT(kb_16 - kb_1, 12 * 1024); // 16 MB against 1 MB
+      EXPECT_GT(kb_64 - kb_16, 40 * 1024); // 64 MB against 16 MB
+      EXPECT_LT(std::labs(kb_text - kb_1), 4 * 1024); // not a number: the lower bound
+      EXPECT_LT(std::labs(kb_negative - kb_1), 4 * 1024); // below the range: the lower bound
+      EXPECT_LT(std::labs(kb_late - kb_16), 4 * 1024); // set after the first isready: no effect
+   }
+}

@@ -1,0 +1,168 @@
+// test_pawn.cpp: the pawn-structure table, its bit tables and quad.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "eval/pawn.h"
+#include "position/board.h"
+#include "position/fen.h"
+#include "position/square.h"
+#include "tests/support/engine.h"
+
+namespace {
+
+struct Pawn : ::testing::Test {
+   static void SetUpTestSuite() { engine_setup(); }
+};
+
+TEST_F(Pawn, BitTables) {
+
+   // outside positions 4 .. 11 every sixteen-entry table is empty
+   for (int p : { 0, 3, 12, 15 }) {
+      EXPECT_EQ(BitEQ[p], 0);
+      EXPECT_EQ(BitLT[p], 0);
+      EXPECT_EQ(BitLE[p], 0);
+      EXPECT_EQ(BitGT[p], 0);
+      EXPECT_EQ(BitGE[p], 0);
+      EXPECT_EQ(BitRank1[p], 0);
+      EXPECT_EQ(BitRank2[p], 0);
+      EXPECT_EQ(BitRank3[p], 0);
+   }
+
+   EXPECT_EQ(BitEQ[4], 1);
+   EXPECT_EQ(BitEQ[11], 128);
+   EXPECT_EQ(BitLT[7], 7);
+   EXPECT_EQ(BitLE[7], 15);
+   EXPECT_EQ(BitGT[7], 240);
+   EXPECT_EQ(BitGE[7], 248);
+   EXPECT_EQ(BitGT[11], 0);
+   EXPECT_EQ(BitRank1[5], 4);
+   EXPECT_EQ(BitRank2[5], 12);
+   EXPECT_EQ(BitRank3[5], 28);
+   // near the last rank the masks lack the positions past 11
+   EXPECT_EQ(BitRank1[11], 0);
+   EXPECT_EQ(BitRank2[10], 128);
+   EXPECT_EQ(BitRank3[9], 192);
+
+   EXPECT_EQ(BitFirst[0], 11);
+   EXPECT_EQ(BitLast[0], 4);
+   EXPECT_EQ(BitCount[0], 0);
+   EXPECT_EQ(BitFirst[0x28], 7);
+   EXPECT_EQ(BitLast[0x28], 9);
+   EXPECT_EQ(BitCount[0xFF], 8);
+   EXPECT_EQ(BitRev[0x01], 0x80);
+   EXPECT_EQ(BitRev[0x06], 0x60);
+
+   for (int mask = 0; mask < 256; mask++) {
+      EXPECT_EQ(BitRev[BitRev[mask]], mask);
+      EXPECT_EQ(BitCount[BitRev[mask]], BitCount[mask]);
+   }
+}
+
+TEST_F(Pawn, Quad) {
+
+   const int low[] = { 5, 5, 10, 20, 35, 55 };
+   const int high[] = { 10, 10, 20, 40, 70, 110 };
+
+   for (int rank = Rank2; rank <= Rank7; rank++) {
+      EXPECT_EQ(quad(5, 55, rank), low[rank - Rank2]) << rank;
+      EXPECT_EQ(quad(10, 110, rank), high[rank - Rank2]) << rank;
+   }
+
+   EXPECT_EQ(quad(0, 230, Rank6), 138);
+}
+
+// Whether two records agree in every field but lock.
+bool pawn_info_equal(const pawn_info_t * a, const pawn_info_t * b) {
+   return a->opening == b->opening && a->endgame == b->endgame
+       && a->pawn_flags[0] == b->pawn_flags[0] && a->pawn_flags[1] == b->pawn_flags[1]
+       && a->passed_files[0] == b->passed_files[0] && a->passed_files[1] == b->passed_files[1]
+       && a->front_square[0] == b->front_square[0] && a->front_square[1] == b->front_square[1];
+}
+
+struct pawn_case_t {
+   const char * name;
+   const char * fen;
+   int opening;
+   int endgame;
+   int flags[2];
+   int passed[2];
+   int front[2];
+};
+
+const pawn_case_t PawnCases[] = {
+   { "starting position", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+     0, 0, { 1, 1 }, { 0, 0 }, { 0, 0 } },
+   { "lone pawn: isolated on an open file, passed, one file",
+     "7k/8/8/8/3P4/8/8/K7 w - - 0 1", -20, -20, { 0, 0 }, { 8, 0 }, { 119, 0 } },
+   { "isolated pawns facing each other on a closed file",
+     "7k/8/3p4/8/8/3P4/8/K7 w - - 0 1", 0, 0, { 0, 0 }, { 0, 0 }, { 103, 103 } },
+   { "only the front pawn of a doubled pair pays",
+     "7k/1ppp4/8/8/8/2P5/1PPP4/K7 w - - 0 1", -10, -20, { 1, 1 }, { 0, 0 }, { 0, 0 } },
+   { "backward pawn on an open file, isolated pawns",
+     "7k/8/2p5/4p3/2P5/3P4/8/K7 w - - 0 1", 14, 30, { 0, 0 }, { 0, 0 }, { 0, 0 } },
+   { "candidate on the fifth rank and a passer",
+     "7k/8/3p4/2P5/1P1P4/8/8/K7 w - - 0 1", 30, 60, { 0, 0 }, { 2, 0 }, { 0, 0 } },
+   { "an enemy pawn beside and ahead spoils the front square",
+     "7k/3p4/8/8/4P3/4P3/8/K7 w - - 0 1", -20, -40, { 0, 1 }, { 0, 0 }, { 0, 0 } },
+   { "a second-rank pawn catches up with its neighbour on the fourth by the double step",
+     "7k/8/8/8/1P6/8/P7/K7 w - - 0 1", 0, 0, { 1, 0 }, { 3, 0 }, { 0, 0 } },
+   { "... unless an enemy pawn on the neighbouring file stops it",
+     "7k/8/8/1p6/1P6/8/P7/K7 w - - 0 1", -6, 10, { 1, 0 }, { 0, 0 }, { 0, 0 } },
+   { "black candidate and black passer",
+     "7k/8/8/1p1p4/2p5/3P4/8/K7 b - - 0 1", -30, -60, { 0, 0 }, { 0, 2 }, { 0, 0 } },
+};
+
+TEST_F(Pawn, StructureOfEachCase) {
+
+   static board_t board[1];
+
+   for (const pawn_case_t & c : PawnCases) {
+
+      board_from_fen(board, c.fen);
+
+      pawn_info_t info[1];
+      memset(info, 0xA5, sizeof(info));
+      pawn_comp_info(info, board);
+
+      EXPECT_EQ(info->opening, c.opening) << c.name;
+      EXPECT_EQ(info->endgame, c.endgame) << c.name;
+      for (int colour = 0; colour < 2; colour++) {
+         EXPECT_EQ(info->pawn_flags[colour], c.flags[colour]) << c.name << " colour " << colour;
+         EXPECT_EQ(info->passed_files[colour], c.passed[colour]) << c.name << " colour " << colour;
+         EXPECT_EQ(info->front_square[colour], c.front[colour]) << c.name << " colour " << colour;
+      }
+
+      // the cache gives the same record
+      pawn_info_t cached[1];
+      pawn_get_info(cached, board);
+      EXPECT_TRUE(pawn_info_equal(cached, info)) << c.name;
+   }
+}
+
+// A position without pawns has pawn key 0 and meets the zeroed entry at
+// index 0, which must equal what would be computed.
+TEST_F(Pawn, PawnlessPositionMeetsTheZeroedEntry) {
+
+   static board_t board[1];
+   board_from_fen(board, "4k3/8/8/3q4/8/8/8/R3K2R w KQ - 0 1");
+
+   ASSERT_EQ(board->pawn_key, 0u);
+
+   pawn_clear();
+   EXPECT_EQ(::Pawn.table[0].lock, 0u);
+
+   pawn_info_t computed[1], cached[1];
+   memset(computed, 0xA5, sizeof(computed));
+   pawn_comp_info(computed, board);
+   pawn_get_info(cached, board);
+
+   pawn_info_t zero;
+   memset(&zero, 0, sizeof(zero));
+
+   EXPECT_TRUE(pawn_info_equal(computed, &zero));
+   EXPECT_TRUE(pawn_info_equal(cached, &zero));
+}
+
+} // namespace

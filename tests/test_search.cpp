@@ -1,0 +1,637 @@
+// test_search.cpp: the search records, the full-width search and the
+// iterative deepening: mates found with the right distance under every
+// search refinement, the exact mate lines of the built engine, fixed node
+// counts, terminal nodes, the lone cornered king, PV filling, the periodic
+// check's stop rules and the key-stack room.
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include "eval/eval.h"
+#include "frontend/option.h"
+#include "movegen/move_legal.h"
+#include "position/board.h"
+#include "position/fen.h"
+#include "position/list.h"
+#include "position/move.h"
+#include "position/move_do.h"
+#include "position/rules.h"
+#include "search/search.h"
+#include "search/search_full.h"
+#include "search/trans.h"
+#include "search/value.h"
+#include "tests/support/dialogue.h"
+#include "tests/support/engine.h"
+
+namespace {
+
+// Sends standard output (the search's info lines) to /dev/null while alive.
+struct quiet_t {
+
+   int saved = -1;
+
+   quiet_t() {
+      fflush(stdout);
+      saved = dup(STDOUT_FILENO);
+      int null = open("/dev/null", O_WRONLY);
+      if (null >= 0) {
+         dup2(null, STDOUT_FILENO);
+         close(null);
+      }
+   }
+
+   ~quiet_t() {
+      fflush(stdout);
+      if (saved >= 0) {
+         dup2(saved, STDOUT_FILENO);
+         close(saved);
+      }
+   }
+};
+
+// The move of a UCI text on the board (MoveNone if malformed).
+int move_of(const char text[], const board_t * board) {
+   return move_from_string(text, board);
+}
+
+std::string text_of(int move) {
+   char string[MoveStringSize + 10];
+   move_to_string(move, string, sizeof(string));
+   return string;
+}
+
+// A fixed-depth search of the FEN from an empty table, without reading input.
+void search_fen(const char fen[], int depth) {
+
+   engine_setup();
+
+   trans_clear(Trans);
+   search_clear();
+   board_from_fen(SearchInput.board, fen);
+
+   SearchInput.depth_limited = true;
+   SearchInput.depth_limit = depth;
+   SearchInfo.poll_input = false;
+
+   quiet_t quiet;
+   search();
+}
+
+// Ready records for calling the search functions directly.
+void prepare_direct_search() {
+
+   engine_setup();
+
+   trans_clear(Trans);
+   search_clear();
+   SearchInfo.poll_input = false;
+
+   quiet_t quiet;
+   board_from_fen(SearchCurrent.board, StartFen);
+   list_t list[1];
+   gen_legal_moves(list, SearchCurrent.board);
+   search_full_init(list, SearchCurrent.board); // reads the option globals
+}
+
+// Mates with the moves to mate and the mating first moves; an empty key list
+// means any first move after which the other side is mated in N - 1.
+struct mate_case_t {
+   const char * fen;
+   int mate; // moves to mate, negative when the side to move is mated
+   int depth; // a modest depth that finds it
+   std::vector<std::string> keys;
+};
+
+const std::vector<mate_case_t> & mate_cases() {
+   static const std::vector<mate_case_t> cases = {
+      { "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", 1, 3, { "a1a8" } }, // back rank
+      { "r5k1/8/8/8/8/8/5PPP/6K1 b - - 0 1", 1, 3, { "a8a1" } }, // back rank, Black mates
+      { "rnbqkbnr/pppp1ppp/8/4p3/6P1/5P2/PPPPP2P/RNBQKBNR b KQkq - 0 2", 1, 3, { "d8h4" } }, // fool's mate
+      { "5r1k/6pp/7N/3Q4/8/8/6PP/6K1 w - - 0 1", 2, 4, { "d5g8" } }, // queen sacrifice, smothered mate
+      { "8/8/1k6/6R1/8/8/8/K6R w - - 0 1", 3, 6, { "h1h6" } }, // rook ladder
+      { "8/8/1k5R/6R1/8/8/8/K7 b - - 0 1", -2, 5, {} }, // the ladder from the mated side
+   };
+   return cases;
+}
+
+// Search settings the mates must not depend on.
+struct option_case_t {
+   const char * name;
+   std::vector<std::pair<const char *, const char *>> settings;
+};
+
+const std::vector<option_case_t> & option_cases() {
+   static const std::vector<option_case_t> cases = {
+      { "defaults", {} },
+      { "no null move, no history, no extension",
+        { { "NullMove Pruning", "Never" }, { "History Pruning", "false" }, { "SingleReply Extension", "false" } } },
+      { "null move always, verified always",
+        { { "NullMove Pruning", "Always" }, { "Verification Search", "Always" }, { "Verification Reduction", "1" } } },
+      { "futility and delta pruning, two check plies",
+        { { "Futility Pruning", "true" }, { "Delta Pruning", "true" }, { "Quiescence Check Plies", "2" } } },
+      { "out-of-range values",
+        { { "NullMove Reduction", "-4" }, { "Verification Reduction", "-2" }, { "Futility Pruning", "true" },
+          { "Futility Margin", "-40000" }, { "Delta Pruning", "true" }, { "Delta Margin", "-40000" },
+          { "History Threshold", "150" } } },
+   };
+   return cases;
+}
+
+// Puts every option back to its value at start-up.
+void restore_options() {
+   for (int i = 0; Option[i].name != nullptr; i++) option_set(Option[i].name, Option[i].initial);
+}
+
+} // namespace
+
+// Each mate is found with its distance and a mating first move, whatever
+// refinements are switched on or off (and with nonsense values, which must
+// neither deepen the search without end nor leave the score range).
+TEST(Search, FindsMatesUnderEverySetting) {
+
+   engine_setup();
+
+   for (const option_case_t & options : option_cases()) {
+
+      SCOPED_TRACE(options.name);
+      restore_options();
+      for (const auto & setting : options.settings) option_set(setting.first, setting.second);
+
+      for (const mate_case_t & c : mate_cases()) {
+
+         SCOPED_TRACE(c.fen);
+         search_fen(c.fen, c.depth);
+
+         EXPECT_EQ(value_to_mate(SearchBest.value), c.mate) << "value " << SearchBest.value;
+         EXPECT_EQ(SearchBest.bound, SearchExact);
+         EXPECT_EQ(SearchBest.pv[0], SearchBest.move);
+
+         std::string best = text_of(SearchBest.move);
+
+         if (!c.keys.empty()) {
+            EXPECT_NE(std::find(c.keys.begin(), c.keys.end(), best), c.keys.end()) << best;
+         }
+
+         // the PV plays out to mate (when the side to move mates) on a copy of the root
+         if (c.mate > 0) {
+            board_t board[1];
+            board_copy(board, SearchInput.board);
+            int plies = 0;
+            for (int i = 0; SearchBest.pv[i] != MoveNone; i++, plies++) {
+               list_t legal[1];
+               gen_legal_moves(legal, board);
+               ASSERT_TRUE(list_contain(legal, SearchBest.pv[i])) << "ply " << i;
+               undo_t undo[1];
+               move_do(board, SearchBest.pv[i], undo);
+            }
+            EXPECT_EQ(plies, 2 * c.mate - 1);
+            EXPECT_TRUE(board_is_mate(board));
+         }
+
+         // after a key move the other side is mated in one move fewer
+         if (c.mate > 1 && c.keys.empty()) {
+            char fen[FenSize];
+            board_t board[1];
+            board_copy(board, SearchInput.board);
+            undo_t undo[1];
+            move_do(board, SearchBest.move, undo);
+            board_to_fen(board, fen, sizeof(fen));
+            search_fen(fen, c.depth);
+            EXPECT_EQ(value_to_mate(SearchBest.value), -(c.mate - 1));
+         }
+      }
+   }
+
+   restore_options();
+}
+
+// The built engines report the mates in their exact text: the last PV line
+// says "score mate N" and its PV starts with the move that is played.
+TEST(Search, ReportsMateLines) {
+
+   for (const std::string & engine : dialogue_engines()) {
+
+      SCOPED_TRACE(engine);
+
+      for (const mate_case_t & c : mate_cases()) {
+
+         SCOPED_TRACE(c.fen);
+
+         dialogue_t d;
+         ASSERT_TRUE(d.start(engine));
+         d.send_line(std::string("position fen ") + c.fen);
+         d.send_line("go depth " + std::to_string(c.depth));
+
+         bool found = false;
+         std::vector<std::string> lines = d.read_until("bestmove", DialogueTimeout, &found);
+         ASSERT_TRUE(found);
+         d.send_line("quit");
+         EXPECT_EQ(d.wait_exit(DialogueTimeout), 0);
+         EXPECT_EQ(d.stderr_text(), "");
+
+         std::string pv_line;
+         std::string best_line;
+         for (const std::string & line : lines) {
+            if (line.rfind("info depth ", 0) == 0 && line.find(" pv ") != std::string::npos) pv_line = line;
+            if (line.rfind("bestmove ", 0) == 0) best_line = line;
+         }
+
+         ASSERT_FALSE(best_line.empty());
+         ASSERT_FALSE(pv_line.empty());
+
+         std::string score = " score mate " + std::to_string(c.mate) + " time ";
+         EXPECT_NE(pv_line.find(score), std::string::npos) << pv_line;
+
+         std::string best = best_line.substr(9, best_line.find(' ', 9) - 9);
+         EXPECT_NE(pv_line.find(" pv " + best), std::string::npos) << pv_line << " / " << best_line;
+
+         if (!c.keys.empty()) {
+            EXPECT_NE(std::find(c.keys.begin(), c.keys.end(), best), c.keys.end()) << best_line;
+         }
+      }
+   }
+}
+
+// The same fixed-depth search gives the same nodes, move and score every time.
+TEST(Search, NodeCountIsDeterministic) {
+
+   constexpr int Depth = QUORVIL_SLOW_BUILD ? 5 : 7;
+
+   const char * const fens[] = {
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+   };
+
+   for (const char * fen : fens) {
+
+      SCOPED_TRACE(fen);
+
+      search_fen(fen, Depth);
+      int64_t nodes = SearchCurrent.node_count;
+      int move = SearchBest.move;
+      int value = SearchBest.value;
+
+      EXPECT_GT(nodes, 0);
+      EXPECT_EQ(SearchBest.depth, Depth);
+
+      search_fen(fen, Depth);
+      EXPECT_EQ(SearchCurrent.node_count, nodes);
+      EXPECT_EQ(SearchBest.move, move);
+      EXPECT_EQ(SearchBest.value, value);
+   }
+}
+
+// A root with one legal move is searched to depth 4 at most; one without any
+// leaves no move.
+TEST(Search, RootsWithFewMoves) {
+
+   struct case_t { const char * fen; int move_count; };
+   const case_t cases[] = {
+      { "k7/8/1QK5/8/8/8/8/8 b - - 0 1", 0 }, // stalemated
+      { "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", 0 }, // mated
+      { "7k/8/8/8/8/7P/2q5/K7 w - - 0 1", 1 }, // only h3h4
+   };
+
+   for (const case_t & c : cases) {
+
+      SCOPED_TRACE(c.fen);
+      engine_setup();
+
+      trans_clear(Trans);
+      search_clear();
+      board_from_fen(SearchInput.board, c.fen);
+      SearchInfo.poll_input = false; // no depth limit: the search sets its own
+
+      {
+         quiet_t quiet;
+         search();
+      }
+
+      ASSERT_EQ(SearchInput.root_moves->size, c.move_count);
+      EXPECT_TRUE(SearchInput.depth_limited);
+      EXPECT_EQ(SearchInput.depth_limit, 4);
+
+      if (c.move_count == 0) {
+         EXPECT_EQ(SearchBest.move, MoveNone);
+      } else {
+         EXPECT_EQ(SearchBest.move, SearchInput.root_moves->move[0]);
+         EXPECT_EQ(SearchBest.depth, 4);
+      }
+   }
+}
+
+// Terminal nodes: mated scores by height, stalemate and repetition draw.
+TEST(Search, TerminalNodes) {
+
+   struct case_t { const char * fen; const char * moves; int height; int value; };
+   const case_t cases[] = {
+      { "rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3", "", 3, -ValueMate + 3 },
+      { "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", "a1a8", 5, -ValueMate + 5 },
+      { "k7/8/1QK5/8/8/8/8/8 b - - 0 1", "", 2, ValueDraw },
+      { StartFen, "g1f3 g8f6 f3g1 f6g8", 4, ValueDraw }, // the start position again
+   };
+
+   for (const case_t & c : cases) {
+
+      SCOPED_TRACE(c.fen);
+      prepare_direct_search();
+
+      board_t board[1];
+      board_from_fen(board, c.fen);
+
+      std::string moves = c.moves;
+      size_t pos = 0;
+      while (pos < moves.size()) {
+         std::string text = moves.substr(pos, moves.find(' ', pos) - pos);
+         pos += text.size() + 1;
+         undo_t undo[1];
+         move_do(board, move_of(text.c_str(), board), undo);
+      }
+
+      uint16_t pv[MaxHeight];
+      quiet_t quiet;
+
+      for (int depth : { 1, 3 }) {
+         EXPECT_EQ(full_search(board, -ValueInf, +ValueInf, depth, c.height, pv, NodePV), c.value) << "depth " << depth;
+         EXPECT_EQ(pv[0], MoveNone);
+      }
+
+      EXPECT_EQ(full_quiescence(board, -ValueInf, +ValueInf, 0, c.height, pv), c.value);
+   }
+}
+
+// The lone cornered king: only a king in a corner whose every flight square
+// (empty or holding an enemy man) is attacked.
+TEST(Search, SimpleStalemate) {
+
+   struct case_t { const char * fen; bool stalemate; };
+   const case_t cases[] = {
+      { "k7/8/1Q6/8/8/8/8/7K b - - 0 1", true }, // a7, b7, b8 covered by the queen
+      { "k7/1R6/2K5/8/8/8/8/8 b - - 0 1", true }, // the rook on b7 is defended
+      { "k7/1R6/8/8/8/8/8/7K b - - 0 1", false }, // the rook on b7 can be taken
+      { "k7/8/1Q6/8/8/8/7p/7K b - - 0 1", false }, // a pawn besides the king
+      { "kn6/8/1Q6/8/8/8/8/7K b - - 0 1", false }, // a knight besides the king
+      { "1k6/8/1Q6/8/8/8/8/7K b - - 0 1", false }, // not in a corner
+      { "7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", true }, // h8
+      { "8/8/8/8/8/6q1/8/K6k w - - 0 1", false }, // a1: b2 is free
+      { "8/8/8/8/8/1q6/8/K6k w - - 0 1", true }, // a1: a2, b1, b2 covered
+      { "7K/5q2/8/8/8/8/8/k7 w - - 0 1", true }, // h8 white king
+   };
+
+   engine_setup();
+
+   for (const case_t & c : cases) {
+      SCOPED_TRACE(c.fen);
+      board_t board[1];
+      board_from_fen(board, c.fen);
+      EXPECT_EQ(simple_stalemate(board), c.stalemate);
+   }
+}
+
+// pv_fill places every PV move at its position, leaves the board as it was,
+// and does not replace a move stored by a real search.
+TEST(Search, PvFill) {
+
+   engine_setup();
+   trans_clear(Trans);
+
+   board_t board[1];
+   board_from_fen(board, StartFen);
+
+   const char * const texts[] = { "e2e4", "e7e5", "g1f3", "b8c6" };
+   constexpr int Length = 4;
+
+   // the positions along the PV and their moves
+   uint16_t pv[Length + 1];
+   uint64_t keys[Length];
+   {
+      board_t line[1];
+      board_copy(line, board);
+      for (int i = 0; i < Length; i++) {
+         keys[i] = line->key;
+         pv[i] = uint16_t(move_of(texts[i], line));
+         undo_t undo[1];
+         move_do(line, pv[i], undo);
+      }
+      pv[Length] = MoveNone;
+   }
+
+   // a searched result for the third position, whose move must survive
+   int searched = move_of("b1c3", board); // legal there too (White to move)
+   trans_store(Trans, keys[2], searched, 5, -ValueInf, 40);
+
+   uint64_t key = board->key;
+   int stack_size = board->stack_size;
+
+   pv_fill(pv, board);
+
+   EXPECT_EQ(board->key, key);
+   EXPECT_EQ(board->stack_size, stack_size);
+
+   for (int i = 0; i < Length; i++) {
+      SCOPED_TRACE(i);
+      int move = MoveNone, min_depth = 0, max_depth = 0, min_value = 0, max_value = 0;
+      ASSERT_TRUE(trans_retrieve(Trans, keys[i], &move, &min_depth, &max_depth, &min_value, &max_value));
+      EXPECT_EQ(move, (i == 2) ? searched : pv[i]);
+   }
+
+   // an empty PV stores nothing
+   trans_clear(Trans);
+   uint16_t empty[1] = { MoveNone };
+   pv_fill(empty, board);
+   int move = MoveNone, min_depth = 0, max_depth = 0, min_value = 0, max_value = 0;
+   EXPECT_FALSE(trans_retrieve(Trans, keys[0], &move, &min_depth, &max_depth, &min_value, &max_value));
+}
+
+// search_check: limits set stop_pending, but only an allowed stop jumps, and
+// infinite holds back every stop but the interface's.
+TEST(Search, CheckStopRules) {
+
+   struct case_t {
+      const char * name;
+      bool stop_allowed;
+      bool infinite;
+      bool stop_requested;
+      bool time_limited; // hard limit 0: already past
+      bool depth_over; // iteration deeper than the depth limit
+      bool jumps;
+      bool pending;
+   };
+   const case_t cases[] = {
+      { "hard limit before the first iteration ends", false, false, false, true, false, false, true },
+      { "hard limit", true, false, false, true, false, true, true },
+      { "hard limit while infinite", true, true, false, true, false, false, true },
+      { "stop while infinite", true, true, true, false, false, true, false },
+      { "stop before the first iteration ends", false, false, true, false, false, false, false },
+      { "past the depth limit", true, false, false, false, true, true, true },
+      { "nothing to stop for", true, false, false, false, false, false, false },
+   };
+
+   engine_setup();
+
+   for (const case_t & c : cases) {
+
+      SCOPED_TRACE(c.name);
+
+      search_clear();
+      SearchInfo.poll_input = false;
+      my_timer_reset(&SearchCurrent.timer);
+      my_timer_start(&SearchCurrent.timer);
+
+      SearchInfo.stop_allowed = c.stop_allowed;
+      SearchInfo.stop_requested = c.stop_requested;
+      SearchInput.infinite = c.infinite;
+      SearchInput.time_limited = c.time_limited;
+      SearchInput.soft_time_limit = c.time_limited ? 0.0 : 1000.0;
+      SearchInput.hard_time_limit = c.time_limited ? 0.0 : 1000.0;
+      SearchInput.depth_limited = true;
+      SearchInput.depth_limit = 5;
+      SearchRoot.depth = c.depth_over ? 6 : 5;
+      SearchRoot.move_index = 3; // the soft limit does not apply beyond the first move
+      SearchInfo.last_report_time = 1e9; // no periodic report
+
+      volatile bool jumped = false;
+
+      if (setjmp(SearchInfo.abort_point) == 0) {
+         search_check();
+      } else {
+         jumped = true;
+      }
+
+      EXPECT_EQ(jumped, c.jumps);
+      EXPECT_EQ(SearchRoot.stop_pending, c.pending);
+   }
+}
+
+// The soft limit stops during the first root move only, and not while the
+// score has dropped.
+TEST(Search, CheckSoftLimit) {
+
+   struct case_t { int move_index; bool dropped; bool dropped_before; bool pending; };
+   const case_t cases[] = {
+      { 0, false, false, true },
+      { 1, false, false, false },
+      { 0, true, false, false },
+      { 0, false, true, false },
+   };
+
+   engine_setup();
+
+   for (const case_t & c : cases) {
+
+      SCOPED_TRACE(testing::Message() << c.move_index << c.dropped << c.dropped_before);
+
+      search_clear();
+      SearchInfo.poll_input = false;
+      my_timer_reset(&SearchCurrent.timer);
+      my_timer_start(&SearchCurrent.timer);
+
+      SearchInput.time_limited = true;
+      SearchInput.soft_time_limit = 0.0;
+      SearchInput.hard_time_limit = 1000.0;
+      SearchInfo.stop_allowed = false; // record only
+      SearchInfo.last_report_time = 1e9;
+      SearchRoot.move_index = c.move_index;
+      SearchRoot.score_dropped = c.dropped;
+      SearchRoot.score_dropped_before = c.dropped_before;
+
+      search_check();
+      EXPECT_EQ(SearchRoot.stop_pending, c.pending);
+   }
+}
+
+// A best move that falls 50 or more below the last iteration withdraws a
+// pending stop and an easy move; a held score clears the drop again.
+TEST(Search, ScoreDropWatch) {
+
+   struct case_t { int depth; int value; bool dropped; bool pending; bool easy; };
+   const case_t cases[] = {
+      { 2, 50, true, false, false }, // 100 - 50
+      { 2, 51, false, true, true },
+      { 1, -500, false, true, true }, // depth 1 is not watched
+   };
+
+   engine_setup();
+
+   for (const case_t & c : cases) {
+
+      SCOPED_TRACE(testing::Message() << c.depth << " " << c.value);
+
+      search_clear();
+      my_timer_reset(&SearchCurrent.timer);
+      my_timer_start(&SearchCurrent.timer);
+
+      SearchRoot.previous_value = 100;
+      SearchRoot.stop_pending = true;
+      SearchRoot.easy_move = true;
+      SearchRoot.score_dropped = false;
+
+      board_t board[1];
+      board_from_fen(board, StartFen);
+      SearchBest.move = move_of("e2e4", board);
+      SearchBest.pv[0] = uint16_t(SearchBest.move);
+      SearchBest.pv[1] = MoveNone;
+      SearchBest.value = c.value;
+      SearchBest.bound = SearchExact;
+      SearchBest.depth = c.depth;
+
+      {
+         quiet_t quiet;
+         search_update_best();
+      }
+
+      EXPECT_EQ(SearchRoot.score_dropped, c.dropped);
+      EXPECT_EQ(SearchRoot.stop_pending, c.pending);
+      EXPECT_EQ(SearchRoot.easy_move, c.easy);
+   }
+}
+
+// A game board whose key stack is nearly full: the search trims the keys no
+// repetition test can read, and a node without room is evaluated, so that
+// nothing is written past the stack.
+TEST(Search, KeyStackRoom) {
+
+   engine_setup();
+
+   // the root: a stack filled almost to the end, with the recent plies kept
+   trans_clear(Trans);
+   search_clear();
+   board_from_fen(SearchInput.board, "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 6 3");
+   board_t * root = SearchInput.board;
+   uint64_t recent[6];
+   for (int i = 0; i < 6; i++) recent[i] = root->key_stack[root->stack_size - 6 + i] = 0x1234 + i;
+   root->stack_size = StackSize - 2;
+   for (int i = 0; i < 6; i++) root->key_stack[root->stack_size - 6 + i] = recent[i];
+
+   SearchInput.depth_limited = true;
+   SearchInput.depth_limit = 5;
+   SearchInfo.poll_input = false;
+   {
+      quiet_t quiet;
+      search();
+   }
+
+   EXPECT_EQ(SearchInput.board->stack_size, 6); // the six reversible plies
+   for (int i = 0; i < 6; i++) EXPECT_EQ(SearchInput.board->key_stack[i], recent[i]);
+   EXPECT_EQ(SearchBest.depth, 5);
+   EXPECT_TRUE(list_contain(SearchInput.root_moves, SearchBest.move));
+
+   // a node whose board has no room left is a leaf: its static evaluation
+   prepare_direct_search();
+   board_t board[1];
+   board_from_fen(board, "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 0 3");
+   board->stack_size = StackSize - SearchStackMargin + 1;
+
+   uint16_t pv[MaxHeight];
+   EXPECT_EQ(full_search(board, -ValueInf, +ValueInf, 4, 1, pv, NodePV), eval(board));
+   EXPECT_EQ(board->stack_size, StackSize - SearchStackMargin + 1);
+}

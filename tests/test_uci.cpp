@@ -1,0 +1,438 @@
+// test_uci.cpp: dialogues with the built engine about positions and
+// searches: limits, infinite analysis, pondering, commands served during a
+// search, terminal roots, fatal and bad input.
+
+#include <algorithm>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/dialogue.h"
+
+namespace {
+
+// Generous bound for an answer that should come in well under a second.
+constexpr double Answer = 20.0;
+
+bool starts_with(const std::string & line, const std::string & prefix) {
+   return line.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Whether any of the lines starts with the prefix.
+bool any_starts_with(const std::vector<std::string> & lines, const std::string & prefix) {
+   for (const std::string & line : lines) {
+      if (starts_with(line, prefix)) return true;
+   }
+   return false;
+}
+
+// Whether any line starts with the prefix and contains the text.
+bool any_contains(const std::vector<std::string> & lines, const std::string & prefix, const std::string & text) {
+   for (const std::string & line : lines) {
+      if (starts_with(line, prefix) && line.find(text) != std::string::npos) return true;
+   }
+   return false;
+}
+
+// The word after "bestmove" in a bestmove line.
+std::string bestmove_of(const std::string & line) {
+   if (!starts_with(line, "bestmove ")) return "";
+   std::string rest = line.substr(9);
+   return rest.substr(0, rest.find(' '));
+}
+
+// Every line that arrives within the given time (an engine that keeps talking is not waited for longer).
+std::vector<std::string> lines_during(dialogue_t * d, double seconds) {
+   return d->read_all(seconds);
+}
+
+// The greatest N of the "info depth N ..." lines.
+int deepest_iteration(const std::vector<std::string> & lines) {
+   int depth = 0;
+   for (const std::string & line : lines) {
+      if (starts_with(line, "info depth ")) depth = std::max(depth, atoi(line.c_str() + 11));
+   }
+   return depth;
+}
+
+// Starts the engine and waits for it to be ready (options built).
+void start_engine(dialogue_t * d, const std::string & path = QUORVIL_BIN) {
+   ASSERT_TRUE(d->start(path));
+   ASSERT_TRUE(d->send_line("isready"));
+   bool found = false;
+   d->read_until("readyok", Answer, &found);
+   ASSERT_TRUE(found) << "no readyok from " << path;
+}
+
+// Sends the lines, then waits for the bestmove line and returns it ("" on timeout).
+std::string search_for_move(dialogue_t * d, const std::vector<std::string> & lines, std::vector<std::string> * output = nullptr) {
+   for (const std::string & line : lines) d->send_line(line);
+   bool found = false;
+   std::vector<std::string> read = d->read_until("bestmove", Answer, &found);
+   if (output != nullptr) *output = read;
+   return found ? read.back() : "";
+}
+
+// Ends the dialogue with quit and expects a clean exit with nothing on standard error.
+void quit_engine(dialogue_t * d) {
+   d->send_line("quit");
+   EXPECT_EQ(d->wait_exit(Answer), 0);
+   EXPECT_EQ(d->stderr_text(), "");
+}
+
+// A depth-1 search: its iteration lines, its final report, a legal first move.
+TEST(Uci, GoDepthOne) {
+
+   for (const std::string & engine : dialogue_engines()) {
+
+      SCOPED_TRACE(engine);
+      dialogue_t d;
+      start_engine(&d, engine);
+
+      std::vector<std::string> lines;
+      std::string best = search_for_move(&d, { "position startpos", "go depth 1" }, &lines);
+
+      ASSERT_FALSE(best.empty());
+      EXPECT_EQ(deepest_iteration(lines), 1);
+      EXPECT_TRUE(any_starts_with(lines, "info depth 1 seldepth "));
+      EXPECT_TRUE(any_starts_with(lines, "info time "));
+      EXPECT_TRUE(any_starts_with(lines, "info hashfull "));
+
+      const std::vector<std::string> start_moves = {
+         "a2a3", "a2a4", "b2b3", "b2b4", "c2c3", "c2c4", "d2d3", "d2d4", "e2e3", "e2e4",
+         "f2f3", "f2f4", "g2g3", "g2g4", "h2h3", "h2h4", "b1a3", "b1c3", "g1f3", "g1h3",
+      };
+      std::string move = bestmove_of(best);
+      EXPECT_NE(std::find(start_moves.begin(), start_moves.end(), move), start_moves.end()) << best;
+
+      quit_engine(&d);
+   }
+}
+
+// Infinite analysis reports nothing by itself, not even after its depth
+// limit; stop sends the move.
+TEST(Uci, InfiniteWaitsForStop) {
+
+   struct case_t { const char * go; double wait; };
+   const case_t cases[] = {
+      { "go infinite", 1.5 },
+      { "go infinite depth 2", 1.0 }, // the depth limit is reached at once
+   };
+
+   for (const case_t & c : cases) {
+
+      SCOPED_TRACE(c.go);
+      dialogue_t d;
+      start_engine(&d);
+
+      d.send_line("position startpos moves e2e4");
+      d.send_line(c.go);
+
+      std::vector<std::string> lines = lines_during(&d, c.wait);
+      EXPECT_TRUE(any_starts_with(lines, "info depth 1"));
+      EXPECT_FALSE(any_starts_with(lines, "bestmove"));
+
+      std::string best = search_for_move(&d, { "stop" });
+      EXPECT_FALSE(best.empty());
+      EXPECT_NE(bestmove_of(best), "a1a1");
+
+      quit_engine(&d);
+   }
+}
+
+// Pondering: ponderhit while the search runs lets it finish under its time
+// limits; ponderhit after it has ended sends the held move.
+TEST(Uci, PonderThenPonderhit) {
+
+   {
+      SCOPED_TRACE("ponderhit while searching");
+      dialogue_t d;
+      start_engine(&d);
+
+      d.send_line("position startpos moves e2e4 e7e5");
+      d.send_line("go ponder wtime 3000 btime 3000");
+      bool found = false;
+      d.read_until("info depth 1", Answer, &found);
+      ASSERT_TRUE(found);
+
+      std::vector<std::string> lines = lines_during(&d, 0.3);
+      EXPECT_FALSE(any_starts_with(lines, "bestmove"));
+
+      std::string best = search_for_move(&d, { "ponderhit" });
+      EXPECT_FALSE(best.empty()) << "the search did not end by its time limits";
+      quit_engine(&d);
+   }
+
+   {
+      SCOPED_TRACE("ponderhit after the search has ended");
+      dialogue_t d;
+      start_engine(&d);
+
+      // a bare-kings draw: every iteration is a few nodes, so even a
+      // ponder search, which no limit ends, is over at once (after depth 63)
+      d.send_line("position fen 8/8/8/4k3/8/8/8/4K3 w - - 0 1");
+      d.send_line("go ponder wtime 3000 btime 3000");
+      bool found = false;
+      d.read_until("info depth 63 seldepth", Answer, &found);
+      ASSERT_TRUE(found);
+
+      std::vector<std::string> lines = lines_during(&d, 0.5);
+      EXPECT_FALSE(any_starts_with(lines, "bestmove"));
+
+      // a new search or position is not taken while the move is held
+      d.send_line("position startpos moves e2e4");
+      d.send_line("go depth 1");
+
+      std::vector<std::string> read;
+      std::string best = search_for_move(&d, { "ponderhit" }, &read);
+      EXPECT_FALSE(best.empty());
+      EXPECT_FALSE(any_starts_with(read, "info depth 1")) << "go was not ignored while the move was held";
+
+      // the held move is the white king's, not a move of the ignored position
+      std::string move = bestmove_of(best);
+      ASSERT_EQ(move.size(), 4u);
+      EXPECT_EQ(move.substr(0, 2), "e1") << best;
+
+      // after the move is sent, nothing else comes
+      EXPECT_FALSE(any_starts_with(lines_during(&d, 0.3), "bestmove"));
+      quit_engine(&d);
+   }
+}
+
+// Commands served in the middle of a search: isready at once, quit ends
+// the process without a best move.
+TEST(Uci, CommandsDuringSearch) {
+
+   {
+      SCOPED_TRACE("isready");
+      dialogue_t d;
+      start_engine(&d);
+
+      d.send_line("position startpos");
+      d.send_line("go infinite");
+      bool found = false;
+      d.read_until("info depth 1", Answer, &found);
+      ASSERT_TRUE(found);
+
+      d.send_line("isready");
+      std::vector<std::string> lines = d.read_until("readyok", Answer, &found);
+      EXPECT_TRUE(found);
+      EXPECT_FALSE(any_starts_with(lines, "bestmove"));
+
+      EXPECT_FALSE(search_for_move(&d, { "stop" }).empty());
+      quit_engine(&d);
+   }
+
+   {
+      SCOPED_TRACE("quit");
+      dialogue_t d;
+      start_engine(&d);
+
+      d.send_line("position startpos");
+      d.send_line("go infinite");
+      bool found = false;
+      d.read_until("info depth 1", Answer, &found);
+      ASSERT_TRUE(found);
+
+      d.send_line("quit");
+      EXPECT_EQ(d.wait_exit(Answer), 0);
+      EXPECT_FALSE(any_starts_with(d.read_all(1.0), "bestmove"));
+      EXPECT_EQ(d.stderr_text(), "");
+   }
+}
+
+// Stop and ponderhit with nothing running and nothing held do nothing.
+TEST(Uci, StopWithNothingRunning) {
+
+   dialogue_t d;
+   start_engine(&d);
+
+   d.send_line("stop");
+   d.send_line("ponderhit");
+   d.send_line("isready");
+   bool found = false;
+   std::vector<std::string> lines = d.read_until("readyok", Answer, &found);
+   EXPECT_TRUE(found);
+   EXPECT_EQ(lines.size(), 1u);
+
+   // one search gives exactly one best move, however many stops follow
+   EXPECT_FALSE(search_for_move(&d, { "go depth 2" }).empty());
+   d.send_line("stop");
+   d.send_line("stop");
+   d.send_line("isready");
+   lines = d.read_until("readyok", Answer, &found);
+   EXPECT_TRUE(found);
+   EXPECT_FALSE(any_starts_with(lines, "bestmove"));
+
+   quit_engine(&d);
+}
+
+// Searches that end by their own clocks.
+TEST(Uci, TimeLimits) {
+
+   struct case_t { const char * position; const char * go; };
+   const case_t cases[] = {
+      { "position startpos", "go movetime 300" },
+      { "position startpos", "go wtime 0" }, // no time at all: the first iteration still completes
+      { "position startpos moves d2d4", "go wtime 0 btime 0 winc 0 binc 0" },
+      { "position startpos moves d2d4", "go wtime 100000 btime 1500 winc 100 binc 100 movestogo 40" },
+      { "position startpos", "go wtime -500 movetime 200" }, // movetime decides
+   };
+
+   dialogue_t d;
+   start_engine(&d);
+
+   for (const case_t & c : cases) {
+      SCOPED_TRACE(c.go);
+      std::vector<std::string> lines;
+      std::string best = search_for_move(&d, { c.position, c.go }, &lines);
+      ASSERT_FALSE(best.empty());
+      EXPECT_TRUE(any_starts_with(lines, "info depth 1 seldepth "));
+      EXPECT_NE(bestmove_of(best), "a1a1");
+   }
+
+   quit_engine(&d);
+}
+
+// Roots with one legal move, none in check (mated) and none at all (stalemate).
+TEST(Uci, SpecialRoots) {
+
+   dialogue_t d;
+   start_engine(&d);
+
+   {
+      SCOPED_TRACE("one legal move");
+      std::vector<std::string> lines;
+      std::string best = search_for_move(&d, { "position fen k7/8/8/8/8/4N3/6PP/4r2K w - - 0 1", "go movetime 10000" }, &lines);
+      EXPECT_EQ(bestmove_of(best), "e3f1");
+      EXPECT_LE(deepest_iteration(lines), 4);
+      EXPECT_GE(deepest_iteration(lines), 1);
+   }
+
+   struct case_t { const char * name; const char * position; };
+   const case_t terminal[] = {
+      { "mated", "position startpos moves f2f3 e7e5 g2g4 d8h4" },
+      { "stalemated", "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1" },
+      { "mated in the corner", "position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1" },
+   };
+
+   for (const case_t & c : terminal) {
+      SCOPED_TRACE(c.name);
+      for (const char * go : { "go depth 3", "go wtime 1000 btime 1000", "go infinite" }) {
+         std::vector<std::string> lines = { c.position, go };
+         if (std::string(go) == "go infinite") lines.push_back("stop");
+         EXPECT_EQ(search_for_move(&d, lines), "bestmove a1a1") << go;
+      }
+   }
+
+   quit_engine(&d);
+}
+
+// A go keyword without its argument is fatal.
+TEST(Uci, MissingGoArgument) {
+
+   for (const char * go : { "go depth", "go wtime 1000 btime", "go movetime", "go nodes", "go infinite mate" }) {
+
+      SCOPED_TRACE(go);
+      dialogue_result_t r = dialogue_run(QUORVIL_BIN, {}, { "position startpos", go, "isready" }, Answer);
+
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.err, "parse_go(): missing argument\n");
+      EXPECT_FALSE(any_starts_with(r.out, "bestmove"));
+      EXPECT_FALSE(any_starts_with(r.out, "readyok"));
+   }
+}
+
+// A move in the position list that does not parse or is not legal stops
+// the list there: after f2f3 e7e5 g2g4 Black mates with d8h4, which could
+// not be played if the rest of the list had been.
+TEST(Uci, BadMoveInPositionList) {
+
+   const char * const positions[] = {
+      "position startpos moves f2f3 e7e5 g2g4 xyzw d8h4", // does not parse
+      "position startpos moves f2f3 e7e5 g2g4 e1e2 d8h4", // White's move with Black to move
+      "position startpos moves f2f3 e7e5 g2g4 e8e6 d8h4", // not a king move
+      "position startpos moves f2f3 e7e5 g2g4 h7h5x d8h4", // a promotion that is not one
+      "position startpos moves f2f3 e7e5 g2g4 h7 d8h4", // too short
+      "position startpos moves f2f3 e7e5 g2g4 d8h4q", // not a promotion
+      "position startpos moves f2f3 e7e5 g2g4 e8g8 d8h4", // castling through men
+      "position startpos moves f2f3 e7e5 g2g4 d8h4 e1f2", // legal, then a mated side's move
+   };
+
+   dialogue_t d;
+   start_engine(&d);
+
+   for (int i = 0; i < 7; i++) {
+      SCOPED_TRACE(positions[i]);
+      std::vector<std::string> lines;
+      std::string best = search_for_move(&d, { positions[i], "go depth 2" }, &lines);
+      EXPECT_EQ(bestmove_of(best), "d8h4");
+      EXPECT_TRUE(any_contains(lines, "info depth 1 ", " score mate 1 ")) << "the position is not the one before the bad move";
+   }
+
+   // every move of the last list is legal up to White being mated; the move after it is not
+   EXPECT_EQ(search_for_move(&d, { positions[7], "go depth 2" }), "bestmove a1a1");
+
+   quit_engine(&d);
+}
+
+// A move list that would overrun the key stack is cut short, and the
+// search that follows stays within the stack.
+TEST(Uci, LongMoveList) {
+
+   std::string line = "position startpos moves";
+   for (int i = 0; i < 1500; i++) line += " g1f3 g8f6 f3g1 f6g8"; // 6000 moves, 30000 characters
+
+   dialogue_t d;
+   start_engine(&d);
+
+   // cut at a multiple of four moves: the start position again, White to move
+   std::string best = search_for_move(&d, { line, "go depth 4" });
+   std::string move = bestmove_of(best);
+   ASSERT_EQ(move.size(), 4u) << best;
+   EXPECT_TRUE(move[1] == '1' || move[1] == '2') << best;
+
+   // the same with a FEN whose clock is already high
+   std::string fen_line = "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 3000 1 moves";
+   for (int i = 0; i < 1500; i++) fen_line += " g1f3 g8f6 f3g1 f6g8";
+   best = search_for_move(&d, { fen_line, "go depth 4" });
+   EXPECT_EQ(bestmove_of(best).size(), 4u) << best;
+
+   quit_engine(&d);
+}
+
+// A line of 70000 characters is taken in pieces without harm, and the
+// dialogue goes on.
+TEST(Uci, VeryLongLine) {
+
+   for (const std::string & engine : dialogue_engines()) {
+
+      SCOPED_TRACE(engine);
+      dialogue_t d;
+      start_engine(&d, engine);
+
+      std::string line = "position startpos moves";
+      while (line.size() < 70000) line += " g1f3 g8f6 f3g1 f6g8";
+      d.send_line(line);
+
+      std::string noise(70000, 'x');
+      d.send_line(noise);
+
+      d.send_line("isready");
+      bool found = false;
+      d.read_until("readyok", Answer, &found);
+      EXPECT_TRUE(found);
+
+      std::string best = search_for_move(&d, { "position startpos moves e2e4", "go depth 3" });
+      std::string move = bestmove_of(best);
+      ASSERT_EQ(move.size(), 4u) << best;
+      EXPECT_TRUE(move[1] == '7' || move[1] == '8') << best;
+
+      quit_engine(&d);
+   }
+}
+
+} // namespace
