@@ -30,10 +30,6 @@ static int PassedPawnWeight;
 // or an enemy man, 0 for an own man or the edge.
 static int MobUnit[2][256];
 
-// The seventh and eighth relative ranks.
-static constexpr int RelativeRank7 = Rank7;
-static constexpr int RelativeRank8 = Rank8;
-
 // The weight of an option, 256 = 100 %. Values outside the declared 0 .. 400
 // count as the nearer bound: beyond it the products overflow.
 static int eval_weight(const char name[]) {
@@ -167,7 +163,7 @@ void eval_piece(const board_t * board, const pawn_info_t * pawn_info, int * open
 
       // the seventh rank counts while the opponent has pawns to win there or its king is shut in
       bool seventh = (pawn_info->pawn_flags[opp] & SecondRankPawnFlag) != 0
-                  || (square_rank(board->piece_list[opp][0]) ^ RankMask[me]) == RelativeRank8;
+                  || square_rank_relative(board->piece_list[opp][0], me) == Rank8;
 
       for (const int * ptr = &board->piece_list[me][1]; *ptr != SquareNone; ptr++) {
 
@@ -201,7 +197,7 @@ void eval_piece(const board_t * board, const pawn_info_t * pawn_info, int * open
             op[me] += mob * 2;
             eg[me] += mob * 4;
 
-            if (seventh && (square_rank(from) ^ RankMask[me]) == RelativeRank7) {
+            if (seventh && square_rank_relative(from, me) == Rank7) {
                op[me] += 20;
                eg[me] += 40;
             }
@@ -214,7 +210,7 @@ void eval_piece(const board_t * board, const pawn_info_t * pawn_info, int * open
             op[me] += mob * 1;
             eg[me] += mob * 2;
 
-            if (seventh && (square_rank(from) ^ RankMask[me]) == RelativeRank7) {
+            if (seventh && square_rank_relative(from, me) == Rank7) {
                op[me] += 10;
                eg[me] += 20;
             }

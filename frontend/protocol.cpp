@@ -104,7 +104,7 @@ void loop_step() {
 
    if (string_start_with(string, "debug ")) {
 
-      // dummy
+      // ignored: the engine has no debug output
 
    } else if (string_start_with(string, "go ")) {
 
@@ -138,7 +138,7 @@ void loop_step() {
 
    } else if (strcmp(string, "quit") == 0) {
 
-      exit(EXIT_SUCCESS);
+      my_exit(EXIT_SUCCESS);
 
    } else if (string_start_with(string, "setoption ")) {
 
@@ -215,7 +215,7 @@ uint32_t init_trans_positions(int hash) {
 void get(char string[], int size) {
 
    if (!my_file_read_line(stdin, string, size)) { // end of input
-      exit(EXIT_SUCCESS);
+      my_exit(EXIT_SUCCESS);
    }
 }
 

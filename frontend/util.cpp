@@ -44,6 +44,10 @@ double now_cpu() {
 
 bool input_available() {
 
+#ifdef QUORVIL_FUZZ
+   return true; // the memory block always has a line or its end waiting
+#endif
+
    fd_set set;
    FD_ZERO(&set);
    FD_SET(0, &set);
@@ -144,18 +148,74 @@ void my_fatal(const char format[], ...) {
 
    va_list ap;
 
+#ifdef QUORVIL_FATAL_THROWS
+   my_fatal_error_t error;
+   va_start(ap, format);
+   vsnprintf(error.message, sizeof(error.message), format, ap);
+   va_end(ap);
+#ifndef QUORVIL_FUZZ
+   fputs(error.message, stderr);
+#endif
+   throw error;
+#else
    va_start(ap, format);
    vfprintf(stderr, format, ap);
    va_end(ap);
 
-#ifdef QUORVIL_FATAL_THROWS
-   throw my_fatal_error_t{};
-#else
    exit(EXIT_FAILURE);
 #endif
 }
 
+void my_exit(int status) {
+
+#ifdef QUORVIL_FATAL_THROWS
+   throw my_exit_t{status};
+#else
+   exit(status);
+#endif
+}
+
+#ifdef QUORVIL_FUZZ
+
+static const char * InputData = NULL;
+static size_t InputSize = 0;
+static size_t InputPos = 0;
+
+void my_input_set(const char data[], size_t size) {
+
+   InputData = data;
+   InputSize = size;
+   InputPos = 0;
+}
+
+// fgets on the memory block: at most size - 1 bytes, up to and with a newline
+static bool input_read_line(char string[], int size) {
+
+   if (InputPos >= InputSize) return false;
+
+   int length = 0;
+   while (length < size - 1 && InputPos < InputSize) {
+      char c = InputData[InputPos++];
+      string[length++] = c;
+      if (c == '\n') break;
+   }
+   string[length] = '\0';
+
+   return true;
+}
+
+#endif
+
 bool my_file_read_line(FILE * file, char string[], int size) {
+
+#ifdef QUORVIL_FUZZ
+   if (file == stdin) {
+      if (!input_read_line(string, size)) return false;
+      char * newline = strchr(string, '\n');
+      if (newline != NULL) *newline = '\0';
+      return true;
+   }
+#endif
 
    if (fgets(string, size, file) == NULL) {
       if (feof(file)) return false;

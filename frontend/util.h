@@ -18,8 +18,15 @@ struct my_timer_t {
 };
 
 // Thrown by my_fatal instead of exiting in builds compiled with
-// QUORVIL_FATAL_THROWS (fuzzing), so a harness can keep running.
+// QUORVIL_FATAL_THROWS (fuzzing), so a harness can keep running; it carries
+// the message, which must name the failing function.
 struct my_fatal_error_t {
+   char message[256];
+};
+
+// Thrown by my_exit in the same builds: the process would have ended normally.
+struct my_exit_t {
+   int status;
 };
 
 // Switches standard input and output to unbuffered mode; the first thing run.
@@ -51,6 +58,14 @@ void * my_malloc(int size);
 void my_free(void * address);
 // Prints the message on standard error and ends the process with status 1.
 [[noreturn]] void my_fatal(const char format[], ...) __attribute__((format(printf, 1, 2)));
+// Ends the process with the given status (quit, end of input).
+[[noreturn]] void my_exit(int status);
+
+#ifdef QUORVIL_FUZZ
+// Fuzzing builds read standard input from this memory block instead of
+// descriptor 0; its end reads as end of file.
+void my_input_set(const char data[], size_t size);
+#endif
 
 // Reads one line (at most size - 1 characters, newline removed); false at end of file.
 bool my_file_read_line(FILE * file, char string[], int size);

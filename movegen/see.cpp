@@ -12,7 +12,7 @@
 #include "search/value.h"
 
 // Whether an attacker list is consistent: in range and sorted by piece code, largest first.
-static bool alist_is_ok(const alist_t * alist, const board_t * board) {
+[[maybe_unused]] static bool alist_is_ok(const alist_t * alist, const board_t * board) {
 
    if (alist == nullptr) return false;
    if (alist->size < 0 || alist->size > AlistSize) return false;

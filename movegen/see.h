@@ -8,8 +8,10 @@
 #include "position/board.h"
 
 // Attacker lists are sized for the worst set-up position, not just for
-// positions reached in play: sixteen men of one colour may all bear on a
-// square (a king and its neighbours, knights and sliders behind them).
+// positions reached in play: a FEN may put all sixteen men of one colour on
+// a square's eight neighbours and eight knight squares. A list never holds a
+// square twice (a man behind another is added only once the one in front is
+// used), so sixteen, the most men one colour can have, always suffice.
 constexpr int AlistSize = 16;
 
 // The attackers of one square for one colour, cheapest last.

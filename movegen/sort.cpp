@@ -30,7 +30,7 @@ int PosCheckQS;
 int PosCaptureQS;
 
 // Whether a picker's fields are in range (assertions only).
-static bool sort_is_ok(const sort_t * sort) {
+[[maybe_unused]] static bool sort_is_ok(const sort_t * sort) {
 
    if (sort == nullptr) return false;
    if (sort->board == nullptr || sort->attack == nullptr) return false;

@@ -54,7 +54,7 @@ static constexpr int PlayedSize = 256;
 
 // Node bookkeeping: count the node and, every check_interval nodes, look at
 // input, clocks and limits (which may abandon the search from here).
-static inline void search_node(int height) {
+static inline void full_node(int height) {
 
    // 1. count
    SearchCurrent.node_count++;
@@ -72,19 +72,19 @@ static inline void search_node(int height) {
 // Whether a node must be evaluated instead of searched: too far from the
 // root for a PV or a killer row, or too close to the end of the key stack
 // for the moves it would make and test.
-static inline bool search_is_leaf(const board_t * board, int height) {
+static inline bool full_is_leaf(const board_t * board, int height) {
 
    return height > MaxHeight - 2 || board->stack_size > StackSize - SearchStackMargin;
 }
 
 // Whether the side to move has a man other than its king and pawns.
-static inline bool has_piece(const board_t * board) {
+static inline bool full_has_piece(const board_t * board) {
 
    return board->piece_count[board->turn] >= 2;
 }
 
 // Whether the move is a pawn move to the mover's relative rank seven.
-static bool pawn_to_seventh(int move, const board_t * board) {
+static bool full_pawn_to_seventh(int move, const board_t * board) {
 
    int from = move_from(move);
    int to = move_to(move);
@@ -95,7 +95,7 @@ static bool pawn_to_seventh(int move, const board_t * board) {
 // Whether a move read from the table is legal here. Two positions whose
 // keys share the table lock are not told apart, so the stored move may
 // belong to another position; playing it would corrupt the board.
-static bool trans_move_is_legal(int move, board_t * board, const attack_t * attack) {
+static bool full_move_is_legal(int move, board_t * board, const attack_t * attack) {
 
    if (!move_is_ok(move)) return false;
 
@@ -348,7 +348,7 @@ int full_search(board_t * board, int alpha, int beta, int depth, int height, uin
 
    // 2. empty PV, node bookkeeping
    pv[0] = MoveNone;
-   search_node(height);
+   full_node(height);
 
    // 3. draws
    if (board_is_repetition(board) || recog_draw(board)) return ValueDraw;
@@ -410,14 +410,14 @@ int full_search(board_t * board, int alpha, int beta, int depth, int height, uin
    }
 
    // 6. too deep (or too little room left on the key stack): evaluate
-   if (search_is_leaf(board, height)) return eval(board);
+   if (full_is_leaf(board, height)) return eval(board);
 
    // 7. checkers and working data
    attack_t attack[1];
    attack_set(attack, board);
    bool in_check = attack->count != 0;
 
-   if (trans_move != MoveNone && !trans_move_is_legal(trans_move, board, attack)) trans_move = MoveNone;
+   if (trans_move != MoveNone && !full_move_is_legal(trans_move, board, attack)) trans_move = MoveNone;
 
    int best = ValueNone;
    int old_alpha = alpha;
@@ -429,7 +429,7 @@ int full_search(board_t * board, int alpha, int beta, int depth, int height, uin
    uint16_t new_pv[MaxHeight];
 
    // 8. null move
-   if (UseNull && depth > 1 && node_type != NodePV && !in_check && !value_is_mate(beta) && has_piece(board)) {
+   if (UseNull && depth > 1 && node_type != NodePV && !in_check && !value_is_mate(beta) && full_has_piece(board)) {
 
       bool try_null = true;
 
@@ -527,7 +527,7 @@ int full_search(board_t * board, int alpha, int beta, int depth, int height, uin
           && !in_check
           && new_depth == 0
           && !move_is_tactical(move, board)
-          && !pawn_to_seventh(move, board)) {
+          && !full_pawn_to_seventh(move, board)) {
 
             if (!opt_value_known) {
                opt_value = eval(board) + FutilityMargin;
@@ -624,7 +624,7 @@ int full_no_null(board_t * board, int alpha, int beta, int depth, int height, ui
 
    // 1. set-up
    pv[0] = MoveNone;
-   search_node(height);
+   full_node(height);
 
    attack_t attack[1];
    attack_set(attack, board);
@@ -677,7 +677,7 @@ int full_quiescence(board_t * board, int alpha, int beta, int depth, int height,
 
    // 1. empty PV, node bookkeeping
    pv[0] = MoveNone;
-   search_node(height);
+   full_node(height);
 
    // 2. draws and mate-distance pruning, as in the full-width search
    if (board_is_repetition(board) || recog_draw(board)) return ValueDraw;
@@ -708,7 +708,7 @@ int full_quiescence(board_t * board, int alpha, int beta, int depth, int height,
 
    if (in_check) depth++;
 
-   if (search_is_leaf(board, height)) return eval(board);
+   if (full_is_leaf(board, height)) return eval(board);
 
    // 4. stand pat
    int best = ValueNone;

@@ -21,6 +21,7 @@
 #include "position/square.h"
 #include "position/vector.h"
 #include "tests/support/board_check.h"
+#include "tests/support/dialogue.h"
 
 namespace {
 
@@ -206,7 +207,7 @@ TEST(Attack, Pins) {
       { "k3b3/8/8/8/8/8/4N3/4K3 w - - 0 1", E2, White, false }, // a bishop does not slide along a file
       { "k3r3/8/8/4p3/8/8/4N3/4K3 w - - 0 1", E2, White, false }, // another man beyond
       { "k3r3/8/8/8/8/8/4N3/4K3 w - - 0 1", E2, Black, false }, // not on a line with the black king
-      { "k3R3/8/8/8/8/8/4N3/4K3 w - - 0 1", E2, White, false }, // own rook
+      { "k7/8/8/4R3/8/8/4N3/4K3 w - - 0 1", E2, White, false }, // own rook beyond
       { "k7/8/8/8/q7/8/2N5/3K4 w - - 0 1", C2, White, true }, // diagonal pin by a queen
       { "k7/8/8/8/r7/8/2N5/3K4 w - - 0 1", C2, White, false }, // a rook does not slide along a diagonal
       { "k7/8/8/8/8/8/4N3/4K3 w - - 0 1", E2, White, false }, // nothing beyond but the edge
@@ -230,7 +231,7 @@ TEST(Attack, PawnsAndPieces) {
    EXPECT_FALSE(is_attacked(board, D4, Black));
    EXPECT_FALSE(is_attacked(board, C6, Black));
    // sliders stop at the first man; own men count as attacked (protected)
-   board = fen_board("k7/8/8/8/8/8/8/R2P2K1 w - - 0 1");
+   board = fen_board("7k/8/8/8/8/8/8/R2B2K1 w - - 0 1");
    EXPECT_TRUE(is_attacked(board, D1, White));
    EXPECT_TRUE(is_attacked(board, F1, White)); // the king
    EXPECT_FALSE(is_attacked(board, E2, Black));
@@ -391,7 +392,7 @@ TEST(Fen, FieldsReadAndDropped) {
    struct { const char * fen; int castle; int ep; int clock; } cases[] = {
       { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 15, SquareNone, 0 },
       { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN1 w KQkq - 0 1", 14, SquareNone, 0 }, // no h1 rook
-      { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQ1BNR w KQkq - 0 1", 12, SquareNone, 0 }, // no white king at home
+      { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQBKNR w KQkq - 0 1", 12, SquareNone, 0 }, // no white king at home
       { "r3k3/8/8/8/8/8/8/4K2R w KQkq - 0 1", 9, SquareNone, 0 },
       { "r3k2r/8/8/8/8/8/8/R3K2R w Kq - 0 1", 9, SquareNone, 0 },
       { "r3k2r/8/8/8/8/8/8/R3K2R w k - 0 1", 4, SquareNone, 0 },
@@ -476,7 +477,7 @@ TEST(Move, FromString) {
    EXPECT_EQ(move_from_string("e1g1", board), (4 << 6) | 6 | MoveCastle);
    EXPECT_EQ(move_from_string("e1c1", board), (4 << 6) | 2 | MoveCastle);
    EXPECT_EQ(move_from_string("e1f1", board), (4 << 6) | 5);
-   board = fen_board("4k3/8/8/8/8/8/8/4R1K1 w - - 0 1");
+   board = fen_board("k7/8/8/8/8/8/8/4R1K1 w - - 0 1");
    EXPECT_EQ(move_from_string("e1g1", board), (4 << 6) | 6); // a rook, not a king
    board = fen_board("rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1");
    EXPECT_EQ(move_from_string("d4e3", board), move_make(D4, E3) | MoveEnPassant);
@@ -607,4 +608,36 @@ TEST(List, RemoveCopyContainFilterNote) {
    list->size = 256;
    EXPECT_FALSE(list_is_ok(list));
    EXPECT_FALSE(list_is_ok(nullptr));
+}
+
+// ---------------------------------------------------------------- through both executables
+
+TEST(PositionDialogue, BadAndIllegalFensAreFatal) {
+   struct { const char * fen; const char * message; } cases[] = {
+      { "rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "board_from_fen(): bad FEN (pos=18)\n" },
+      { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w qk - 0 1", "board_from_fen(): bad FEN (pos=47)\n" },
+      { "8/8/8/8/8/8/8/8 w - - 0 1", "board_init_list(): illegal position\n" },
+      { "4k3/8/3N4/1B6/8/8/4R3/K7 b - - 0 1", "board_init_list(): illegal position\n" },
+   };
+   for (const std::string & engine : dialogue_engines()) {
+      for (const auto & c : cases) {
+         dialogue_result_t result = dialogue_run(engine, {}, { std::string("position fen ") + c.fen, "isready" });
+         EXPECT_EQ(result.status, 1) << engine << " " << c.fen;
+         EXPECT_EQ(result.err, c.message) << engine << " " << c.fen;
+      }
+   }
+}
+
+TEST(PositionDialogue, HugeClockAndLongGameStayWithinTheKeyStack) {
+   // a clock far beyond the key stack, then more moves than the stack could hold
+   std::string line = "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 99999999999 1 moves";
+   const char * const shuffle[] = { " g1f3", " g8f6", " f3g1", " f6g8" };
+   for (int i = 0; i < 5000; i++) line += shuffle[i % 4];
+   for (const std::string & engine : dialogue_engines()) {
+      dialogue_result_t result = dialogue_run(engine, {}, { line, "isready", "go depth 3", "isready" });
+      EXPECT_EQ(result.status, 0) << engine << result.err;
+      bool best = false;
+      for (const std::string & out : result.out) best = best || out.rfind("bestmove ", 0) == 0;
+      EXPECT_TRUE(best) << engine;
+   }
 }

@@ -38,7 +38,6 @@ const kpk_case_t KpkCases[] = {
    { A3, A4, C5, 1, true },
    { E2, E1, H8, 0, false },
    { E2, E1, H8, 1, false },
-   { A7, C7, B8, 0, false }, // the defender cannot leave the corner... but b8 is not in front
    { C2, C3, C5, 0, true }, // king in front of a pawn on its second rank, opposition
    { C2, C3, C5, 1, false },
    { C5, C6, C8, 0, false }, // king on the sixth in front of its pawn wins
@@ -79,7 +78,9 @@ const rule_case_t RuleCases[] = {
    { "kpkq knight pawn never draws", draw_kpkq, { A8, B7, H1, H3, SquareNone }, 0, false },
    { "kpkr king next to its pawn, pawn side to move", draw_kpkr, { B5, C4, H2, H1, SquareNone }, 0, true },
    { "kpkr king next to its pawn, rook side to move", draw_kpkr, { B5, C4, H2, H1, SquareNone }, 1, false },
-   { "kpkr king too far from its pawn", draw_kpkr, { E5, C4, H2, H1, SquareNone }, 0, false },
+   { "kpkr king too far from its pawn", draw_kpkr, { G5, C4, H2, H1, SquareNone }, 0, false },
+   { "kpkr king two files off its pawn", draw_kpkr, { E5, C4, H2, H1, SquareNone }, 0, true },
+   { "kpkr king two files off, rook side to move, rook not between", draw_kpkr, { E5, C4, H2, H1, SquareNone }, 1, false },
    { "kpkn knight covers the seventh", draw_kpkn, { E1, A6, H8, B5, SquareNone }, 0, true },
    { "kpkn knight covers only the corner of a rook pawn", draw_kpkn, { E1, A6, H8, C7, SquareNone }, 0, false },
    { "kpkn knight covers the promotion square of a centre pawn", draw_kpkn, { E1, C6, H1, B6, SquareNone }, 0, true },
@@ -93,7 +94,7 @@ const rule_case_t RuleCases[] = {
    { "krpkr defender on the promotion square, rook on the short side", draw_krpkr, { E1, C1, B6, B8, A1, SquareNone }, 0, false },
    { "krpkr defender in front of the pawn", draw_krpkr, { E1, H1, C4, C6, H8, SquareNone }, 0, true },
    { "kbpkb opposite bishops stop the pawn", draw_kbpkb, { A1, B1, C5, H8, H2, SquareNone }, 0, true },
-   { "kbpkb bishops of one colour", draw_kbpkb, { A1, A2, C5, H8, H2, SquareNone }, 0, false },
+   { "kbpkb bishops of one colour", draw_kbpkb, { A1, B2, C5, H8, H2, SquareNone }, 0, false },
 };
 
 TEST_F(Recog, EndingRules) {
@@ -155,15 +156,19 @@ const eval_draw_case_t EvalDrawCases[] = {
    { "blockade of white pawns by the black king",
      "1n6/8/8/4k3/4P3/4P3/2B1P3/7K w - - 0 1", { true, true } },
    { "no blockade when the bishop runs on the king's colour",
-     "7k/4p3/2b1p3/4p3/4K3/8/8/1N6 w - - 0 1", { true, false } },
+     "7k/3bp3/4p3/4p3/4K3/8/8/1N6 w - - 0 1", { true, false } },
    { "no blockade with the king behind the pawns",
-     "7k/2b1p3/4p3/4p3/8/8/4K3/1N6 w - - 0 1", { true, false } },
-   { "wrong bishop with a rook pawn and a knight against it",
-     "8/8/8/8/8/kp6/8/1K3N1b w - - 0 1", { true, false } },
-   { "wrong bishop with an h-pawn against a knight",
-     "6k1/7P/8/8/8/8/2B5/1n5K w - - 0 1", { true, true } },
+     "4K2k/2b1p3/4p3/4p3/8/8/8/1N6 w - - 0 1", { true, false } },
+   { "wrong black bishop with an a-pawn against a knight",
+     "8/8/8/8/2k5/p4N1b/8/1K6 w - - 0 1", { true, true } },
+   { "right black bishop with an a-pawn against a knight",
+     "8/8/8/8/2k5/p4N2/8/1K4b1 w - - 0 1", { true, false } },
+   { "wrong white bishop with an h-pawn against a knight",
+     "7k/8/7P/8/8/8/2B5/1n5K w - - 0 1", { true, true } },
    { "knight pawn blocked by the king",
-     "8/8/3k4/8/3P4/8/8/1N2K3 w - - 0 1", { true, true } },
+     "8/8/3k4/8/3P4/8/8/1N2K2b w - - 0 1", { true, true } },
+   { "knight pawn with the king beside it",
+     "8/8/2k5/8/3P4/8/8/1N2K2b w - - 0 1", { false, true } },
    { "knight pawn on the seventh with the king in the corner",
      "k7/P7/8/8/8/8/8/1N2K3 w - - 0 1", { true, true } },
    { "knight and pawn against bare king: no rule",
@@ -180,8 +185,10 @@ const eval_draw_case_t EvalDrawCases[] = {
      "8/8/8/1K6/2P5/8/7k/7r w - - 0 1", { true, true } },
    { "kpkr rook side to move",
      "8/8/8/1K6/2P5/8/7k/7r b - - 0 1", { false, false } },
-   { "krkp black pawn, pawn side to move (mirrored h-file)",
-     "7R/7k/8/8/5p2/6k1/8/8 b - - 0 1", { false, false } },
+   { "krkp black f-pawn, pawn side to move",
+     "R7/K7/8/5p2/6k1/8/8/8 b - - 0 1", { true, true } },
+   { "krkp black f-pawn, rook side to move",
+     "R7/K7/8/5p2/6k1/8/8/8 w - - 0 1", { false, false } },
    { "kpkb bishop controls the path",
      "7k/8/8/2P5/8/8/7b/K7 w - - 0 1", { true, true } },
    { "kpkn knight controls the path",
@@ -223,10 +230,10 @@ TEST_F(Recog, InitListNormalises) {
    int list[DrawListSize];
 
    // black pawn on the g-file: mirrored to the b-file and to White's side
-   board_from_fen(board, "8/8/8/8/8/6p1/5k2/1R2K3 w - - 0 1");
+   board_from_fen(board, "8/8/8/8/8/5kp1/8/1R2K3 w - - 0 1");
    draw_init_list(list, board, Black);
 
-   EXPECT_EQ(list[0], F2 ^ 0xFF);
+   EXPECT_EQ(list[0], F3 ^ 0xFF);
    EXPECT_EQ(list[1], G3 ^ 0xFF);
    EXPECT_EQ(list[2], E1 ^ 0xFF);
    EXPECT_EQ(list[3], B1 ^ 0xFF);

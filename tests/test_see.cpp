@@ -71,6 +71,8 @@ const see_case_t SeeCases[] = {
      "4k3/8/8/8/8/8/3p4/4K3 w - - 0 1", "e1d2", 100 },
    { "king takes a defended pawn",
      "4k3/8/8/8/8/2p5/3p4/4K3 w - - 0 1", "e1d2", 100 - 10000 },
+   { "a taken king ends the exchange, though a rook could retake",
+     "4k3/8/8/8/8/2p5/R2p4/4K3 w - - 0 1", "e1d2", 100 - 10000 },
 };
 
 board_t Board[1];

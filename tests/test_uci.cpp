@@ -10,7 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include "frontend/option.h"
+#include "frontend/parse.h"
+#include "frontend/protocol.h"
+#include "position/board.h"
+#include "position/fen.h"
+#include "search/search.h"
 #include "tests/support/dialogue.h"
+#include "tests/support/engine.h"
 
 namespace {
 
@@ -112,33 +119,45 @@ TEST(Uci, GoDepthOne) {
    }
 }
 
-// Infinite analysis reports nothing by itself, not even after its depth
-// limit; stop sends the move.
+// Infinite analysis reports nothing by itself: its depth limit does not
+// end it, and a search that has ended after depth 63 holds its move; stop
+// sends the move.
 TEST(Uci, InfiniteWaitsForStop) {
 
-   struct case_t { const char * go; double wait; };
-   const case_t cases[] = {
-      { "go infinite", 1.5 },
-      { "go infinite depth 2", 1.0 }, // the depth limit is reached at once
-   };
-
-   for (const case_t & c : cases) {
-
-      SCOPED_TRACE(c.go);
+   {
+      SCOPED_TRACE("depth limit");
       dialogue_t d;
       start_engine(&d);
 
       d.send_line("position startpos moves e2e4");
-      d.send_line(c.go);
+      d.send_line("go infinite depth 2");
 
-      std::vector<std::string> lines = lines_during(&d, c.wait);
-      EXPECT_TRUE(any_starts_with(lines, "info depth 1"));
+      std::vector<std::string> lines = lines_during(&d, 1.5);
+      EXPECT_GT(deepest_iteration(lines), 2) << "the depth limit stopped an infinite search";
       EXPECT_FALSE(any_starts_with(lines, "bestmove"));
 
       std::string best = search_for_move(&d, { "stop" });
-      EXPECT_FALSE(best.empty());
-      EXPECT_NE(bestmove_of(best), "a1a1");
+      std::string move = bestmove_of(best);
+      ASSERT_EQ(move.size(), 4u) << best;
+      EXPECT_TRUE(move[1] == '7' || move[1] == '8') << best;
+      quit_engine(&d);
+   }
 
+   {
+      SCOPED_TRACE("search over after depth 63");
+      dialogue_t d;
+      start_engine(&d);
+
+      // bare kings: a draw at every child, so all 63 iterations take no time
+      d.send_line("position fen 8/8/8/4k3/8/8/8/4K3 w - - 0 1");
+      d.send_line("go infinite");
+      bool found = false;
+      d.read_until("info depth 63 seldepth", Answer, &found);
+      ASSERT_TRUE(found);
+      EXPECT_FALSE(any_starts_with(lines_during(&d, 0.5), "bestmove"));
+
+      std::string best = search_for_move(&d, { "stop" });
+      EXPECT_EQ(bestmove_of(best).substr(0, 2), "e1") << best;
       quit_engine(&d);
    }
 }
@@ -152,14 +171,17 @@ TEST(Uci, PonderThenPonderhit) {
       dialogue_t d;
       start_engine(&d);
 
+      // with 3 seconds the hard limit is under a second: a ponder search
+      // still reporting after that has not been stopped by its limits
       d.send_line("position startpos moves e2e4 e7e5");
       d.send_line("go ponder wtime 3000 btime 3000");
       bool found = false;
       d.read_until("info depth 1", Answer, &found);
       ASSERT_TRUE(found);
 
-      std::vector<std::string> lines = lines_during(&d, 0.3);
+      std::vector<std::string> lines = lines_during(&d, 1.5);
       EXPECT_FALSE(any_starts_with(lines, "bestmove"));
+      EXPECT_TRUE(any_starts_with(lines, "info time ")) << "the ponder search stopped by its time limits";
 
       std::string best = search_for_move(&d, { "ponderhit" });
       EXPECT_FALSE(best.empty()) << "the search did not end by its time limits";
@@ -331,16 +353,30 @@ TEST(Uci, SpecialRoots) {
    quit_engine(&d);
 }
 
-// A go keyword without its argument is fatal.
-TEST(Uci, MissingGoArgument) {
+// A go keyword without its argument is fatal, and so is a FEN that cannot
+// be read or set up; nothing is searched.
+TEST(Uci, FatalInput) {
 
-   for (const char * go : { "go depth", "go wtime 1000 btime", "go movetime", "go nodes", "go infinite mate" }) {
+   struct case_t { const char * position; const char * go; const char * message; };
+   const case_t cases[] = {
+      { "position startpos", "go depth", "parse_go(): missing argument\n" },
+      { "position startpos", "go wtime 1000 btime", "parse_go(): missing argument\n" },
+      { "position startpos", "go movetime", "parse_go(): missing argument\n" },
+      { "position startpos", "go nodes", "parse_go(): missing argument\n" },
+      { "position startpos", "go infinite mate", "parse_go(): missing argument\n" },
+      { "position fen rnbqkbnr/pppppppp/8/8 w KQkq - 0 1 moves e2e4", "go depth 1", "board_from_fen(): " },
+      { "position fen 8/8/8/8/8/8/8/8 w - - 0 1", "go depth 1", "board_init_list(): illegal position\n" },
+   };
 
-      SCOPED_TRACE(go);
-      dialogue_result_t r = dialogue_run(QUORVIL_BIN, {}, { "position startpos", go, "isready" }, Answer);
+   for (const case_t & c : cases) {
+
+      SCOPED_TRACE(std::string(c.position) + " / " + c.go);
+      dialogue_result_t r = dialogue_run(QUORVIL_BIN, {}, { c.position, c.go, "isready" }, Answer);
 
       EXPECT_EQ(r.status, 1);
-      EXPECT_EQ(r.err, "parse_go(): missing argument\n");
+      EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
+      EXPECT_NE(r.err.find('\n'), std::string::npos);
+      EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line only";
       EXPECT_FALSE(any_starts_with(r.out, "bestmove"));
       EXPECT_FALSE(any_starts_with(r.out, "readyok"));
    }
@@ -435,4 +471,132 @@ TEST(Uci, VeryLongLine) {
    }
 }
 
+// The position the command sets up, as FEN (the move number is not kept).
+std::string fen_after(const std::string & line) {
+   parse_position(line.c_str());
+   char fen[FenSize];
+   EXPECT_TRUE(board_to_fen(SearchInput.board, fen, FenSize));
+   return fen;
+}
+
+// In-process: the position command's FEN, moves, bad moves and stack limit.
+TEST(Parse, Position) {
+
+   engine_setup();
+
+   const std::string after_e4_e5 = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 1";
+
+   struct case_t { const char * line; std::string fen; };
+   const case_t cases[] = {
+      { "position startpos", StartFen },
+      { "position startpos moves e2e4 e7e5", after_e4_e5 },
+      { "position moves e2e4 e7e5", after_e4_e5 }, // no "fen ": the start position
+      { "position startpos moves  e2e4   e7e5  ", after_e4_e5 }, // blanks between moves
+      { "position startpos moves e2e4 e7e5 e1e3 g1f3", after_e4_e5 }, // an illegal move ends the list
+      { "position startpos moves e2e4 e7e5 zz g1f3", after_e4_e5 }, // so does text that is no move
+      { "position startpos moves e2e4 e7e5 g1f3x", after_e4_e5 },
+      { "position startpos moves e2e4 e7e5 g1", after_e4_e5 },
+      { "position fen 4k3/P7/8/8/8/8/8/4K3 w - - 5 40 moves a7a8n e8d7",
+        "N7/3k4/8/8/8/8/8/4K3 w - - 1 1" }, // the FEN ends before "moves "
+      { "position fen 4k3/P7/8/8/8/8/8/4K3 w - - 5 40 moves a7a8", "4k3/P7/8/8/8/8/8/4K3 w - - 5 1" }, // no promotion letter
+      { "position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1 moves e1c1 e8g8", "r4rk1/8/8/8/8/8/8/2KR3R w - - 2 1" },
+      { "position fen 4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1 moves e5d6", "4k3/8/3P4/8/8/8/8/4K3 b - - 0 1" },
+   };
+
+   for (const case_t & c : cases) {
+      SCOPED_TRACE(c.line);
+      EXPECT_EQ(fen_after(c.line), c.fen);
+   }
+
+   // the keys of the game's positions stay on the key stack
+   fen_after("position startpos moves g1f3 g8f6 f3g1 f6g8 e2e4");
+   EXPECT_EQ(SearchInput.board->stack_size, 5);
+   EXPECT_EQ(SearchInput.board->reversible_plies, 0);
+
+   // a list longer than the key stack allows is cut, leaving the search its room
+   std::string line = "position startpos moves";
+   for (int i = 0; i < 1200; i++) line += " b1c3 b8c6 c3b1 c6b8";
+   fen_after(line);
+   EXPECT_EQ(SearchInput.board->stack_size, StackSize - PositionStackReserve);
+   EXPECT_GE(board_stack_room(SearchInput.board), SearchStackRoom);
+
+   line = "position fen 4k3/8/8/8/8/8/8/R3K3 w - - 999999 1 moves";
+   for (int i = 0; i < 1200; i++) line += " a1a2 e8d8 a2a1 d8e8";
+   fen_after(line);
+   EXPECT_EQ(SearchInput.board->stack_size, StackSize - PositionStackReserve);
+}
+
+// In-process: the limits that go sets. The searches end at once (a mated
+// root; bare kings, drawn at every child), well before the first input
+// check at 10000 nodes, so the test's own standard input is never read.
+TEST(Parse, GoLimits) {
+
+   engine_setup();
+
+   const char * const white_mated = "position fen rnb1kbnr/pppp1ppp/8/4p3/6Pq/5P2/PPPPP2P/RNBQKBNR w KQkq - 1 3";
+   const char * const black_mated = "position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1";
+   const char * const bare_kings = "position fen 8/8/8/4k3/8/8/8/4K3 w - - 0 1";
+
+   constexpr double None = -1.0; // no time limit expected
+
+   struct case_t { const char * position; const char * go; bool depth_limited; int depth_limit; double soft; double hard; bool infinite; };
+   const case_t cases[] = {
+      { white_mated, "go wtime 60000", true, 4, 56.0 / 30.0, 28.0, false }, // (4: fewer than two root moves)
+      { white_mated, "go wtime 60000 winc 2000", true, 4, 114.0 / 30.0, 56.0, false },
+      { white_mated, "go wtime 60000 movestogo 40", true, 4, 56.0 / 30.0, 28.0, false }, // over 30: 30
+      { white_mated, "go wtime 60000 movestogo 0", true, 4, 56.0 / 30.0, 28.0, false },
+      { white_mated, "go wtime 60000 movestogo 1", true, 4, 56.0, 56.0, false },
+      { white_mated, "go wtime 11000 movestogo 5 winc 1000", true, 4, (9.45 + 4.0) / 5.0, 13.45 / 2.0, false },
+      { white_mated, "go wtime 0", true, 4, 0.0, 0.0, false },
+      { white_mated, "go wtime 500 btime 90000", true, 4, 0.0, 0.0, false }, // less than the reserve
+      { white_mated, "go btime 60000", true, 4, None, None, false }, // Black's clock only
+      { black_mated, "go wtime 60000 btime 30000 binc 500", true, 4, (27.5 + 14.5) / 30.0, 21.0, false },
+      { white_mated, "go movetime 1000 wtime 60000", true, 4, 5.0, 1.0, false },
+      { white_mated, "go movetime 0", true, 4, 0.0, 0.0, false },
+      { bare_kings, "go depth 3 mate 2", true, 3, None, None, false },
+      { bare_kings, "go mate 2", true, 3, None, None, false },
+      { bare_kings, "go mate 0", true, -1, None, None, false },
+      { bare_kings, "go depth 0", true, 0, None, None, false },
+      { bare_kings, "go mate 2147483647", true, 2147483647, None, None, false }, // no overflow
+      { bare_kings, "go wtime 60000", false, 0, 56.0 / 30.0, 28.0, false },
+      { white_mated, "go infinite", true, 4, None, None, true },
+      { white_mated, "go ponder wtime 60000", true, 4, 56.0 / 30.0, 28.0, true },
+      { white_mated, "go searchmoves e2e4 d2d4 nodes 1000 wtime 60000", true, 4, 56.0 / 30.0, 28.0, false },
+      { white_mated, "go wtime 60000 wtime 30000", true, 4, 27.5 / 30.0, 13.75, false }, // the later one counts
+   };
+
+   for (const case_t & c : cases) {
+
+      SCOPED_TRACE(c.go);
+      parse_position(c.position);
+      parse_go(c.go);
+
+      EXPECT_EQ(SearchInput.depth_limited, c.depth_limited);
+      EXPECT_EQ(SearchInput.depth_limit, c.depth_limit);
+      EXPECT_EQ(SearchInput.time_limited, c.soft != None);
+      if (c.soft != None) {
+         EXPECT_NEAR(SearchInput.soft_time_limit, c.soft, 1e-9);
+         EXPECT_NEAR(SearchInput.hard_time_limit, c.hard, 1e-9);
+      }
+      EXPECT_EQ(SearchInput.infinite, c.infinite);
+      EXPECT_LT(SearchCurrent.node_count, 10000);
+
+      EXPECT_FALSE(Searching);
+      EXPECT_EQ(Delay, c.infinite); // the move waits for stop or ponderhit
+      if (Delay) { // what stop does then
+         send_best_move();
+         Delay = false;
+      }
+   }
+
+   // with the "Ponder" option the budget grows by a quarter
+   option_set("Ponder", "true");
+   parse_position(white_mated);
+   parse_go("go wtime 60000");
+   EXPECT_NEAR(SearchInput.soft_time_limit, 56.0 / 30.0 * 1.25, 1e-9);
+   EXPECT_NEAR(SearchInput.hard_time_limit, 28.0, 1e-9);
+   option_set("Ponder", "false");
+}
+
 } // namespace
+

@@ -1,0 +1,50 @@
+// fuzz_position.cpp: the position command with arbitrary move lists, from
+// the start position and from a position rich in special moves, followed
+// by a one-ply search of the position reached.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "frontend/parse.h"
+#include "frontend/util.h"
+#include "fuzz/fuzz_support.h"
+#include "search/search.h"
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***) {
+
+   fuzz_startup();
+   return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t * data, size_t size) {
+
+   static const char * const Prefix[2] = {
+      "position startpos moves ",
+      "position fen r3k2r/pPppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPpP/R3K2R w KQkq - 0 1 moves ",
+   };
+
+   static char line[1 << 17];
+
+   if (size == 0) return 0;
+   const char * prefix = Prefix[data[0] & 1];
+   data++;
+   size--;
+
+   size_t length = strlen(prefix);
+   if (size > sizeof(line) - length - 1) size = sizeof(line) - length - 1;
+   memcpy(line, prefix, length);
+   memcpy(line + length, data, size);
+   line[length + size] = '\0';
+
+   try {
+      parse_position(line);
+   } catch (const my_fatal_error_t & error) {
+      fuzz_check_fatal(error);
+      return 0;
+   }
+
+   fuzz_search(SearchInput.board, 1);
+
+   return 0;
+}

@@ -1,0 +1,40 @@
+// fuzz_support.cpp
+
+#include "fuzz/fuzz_support.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "frontend/protocol.h"
+#include "search/search.h"
+
+void fuzz_startup() {
+
+   util_init();
+   if (freopen("/dev/null", "w", stdout) == NULL) abort();
+   loop_startup();
+   init();
+}
+
+void fuzz_check_fatal(const my_fatal_error_t & error) {
+
+   const char * p = error.message;
+
+   if (!(islower(static_cast<unsigned char>(*p)) || *p == '_')) abort();
+   while (islower(static_cast<unsigned char>(*p)) || isdigit(static_cast<unsigned char>(*p)) || *p == '_') p++;
+   if (strncmp(p, "(): ", 4) != 0) abort();
+}
+
+void fuzz_search(const board_t * board, int depth) {
+
+   board_copy(SearchInput.board, board);
+
+   search_clear();
+   SearchInput.depth_limited = true;
+   SearchInput.depth_limit = depth;
+   SearchInfo.poll_input = false;
+
+   search();
+}

@@ -1,0 +1,81 @@
+// test_bench.cpp: the bench tool: its report, and a node count that is the
+// same on every run and on both executables.
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "tests/support/dialogue.h"
+
+namespace {
+
+constexpr double Timeout = 120.0;
+constexpr int Depth = QUORVIL_SLOW_BUILD ? 3 : 4;
+constexpr int PositionNb = 40;
+
+bool starts_with(const std::string & line, const std::string & prefix) {
+   return line.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Runs "bench DEPTH" and returns its total node count (-1 if the report is not as expected).
+long long bench_nodes(const std::string & engine, int depth) {
+
+   // standard input at its end from the start: a bench that polled it
+   // would take the end of input for a quit and stop early
+   dialogue_t d;
+   EXPECT_TRUE(d.start(engine, { "bench", std::to_string(depth) }));
+   d.close_input();
+   std::vector<std::string> out = d.read_all(Timeout);
+   EXPECT_EQ(d.wait_exit(Timeout), 0);
+   EXPECT_EQ(d.stderr_text(), "");
+
+   int positions = 0;
+   long long nodes = -1;
+   long long nodes_again = -2;
+
+   for (const std::string & line : out) {
+      if (starts_with(line, "Position ")) {
+         positions++;
+         EXPECT_NE(line.find(" bestmove "), std::string::npos) << line;
+      } else if (starts_with(line, "Nodes searched: ")) {
+         nodes = std::stoll(line.substr(16));
+      } else if (line.find(" nodes ") != std::string::npos && line.find(" nps") != std::string::npos) {
+         nodes_again = std::stoll(line);
+      } else {
+         EXPECT_EQ(line, "") << "unexpected bench output";
+      }
+   }
+
+   EXPECT_EQ(positions, PositionNb);
+   EXPECT_EQ(nodes, nodes_again);
+   EXPECT_GT(nodes, 0);
+
+   return nodes;
+}
+
+TEST(Bench, DeterministicNodeCount) {
+
+   std::vector<std::string> engines = dialogue_engines();
+
+   long long first = bench_nodes(engines[0], Depth);
+   EXPECT_EQ(bench_nodes(engines[0], Depth), first) << "two runs of one executable differ";
+   EXPECT_EQ(bench_nodes(engines[1], Depth), first) << "the two executables differ";
+   EXPECT_EQ(bench_nodes(engines[1], Depth), first);
+
+   // one ply deeper searches more
+   EXPECT_GT(bench_nodes(engines[0], Depth + 1), first);
+}
+
+TEST(Bench, BadDepth) {
+
+   for (const char * depth : { "0", "64", "-3", "seven", "5x" }) {
+      SCOPED_TRACE(depth);
+      dialogue_result_t r = dialogue_run(QUORVIL_BIN, { "bench", depth }, {}, Timeout);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_TRUE(r.out.empty());
+      EXPECT_EQ(r.err.rfind("bench_command(): ", 0), 0u) << r.err;
+   }
+}
+
+} // namespace
