@@ -63,12 +63,12 @@ bool add_evasions(list_t * list, board_t * board, const attack_t * attack, bool 
 }
 
 // En-passant captures that evade a check other than by taking the checker:
-// landing on the en-passant square between the king and a slider, possibly
-// also taking a checking pawn in a double check. No position reached by play
-// allows them, but a FEN can set one up (the en-passant square is kept
-// whenever a pawn stands ready to take), and leaving them out would call a
-// position mate that is not. Each is decided by making it, and one already
-// listed is not listed twice.
+// landing on the en-passant square between the king and a sliding checker.
+// No position reached by play allows them, but a FEN can set one up (the
+// en-passant square is kept whenever a pawn stands ready to take), and
+// leaving them out would call a position mate that is not. Each is decided
+// by making it, and one already listed is not listed twice, so positions
+// reached by play get exactly the list the steps above give.
 bool add_en_passant_evasions(list_t * list, board_t * board, bool stop) {
 
    const int ep = board->ep_square;

@@ -18,6 +18,7 @@
 #include "eval/eval.h"
 #include "frontend/option.h"
 #include "movegen/move_legal.h"
+#include "movegen/sort.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/list.h"
@@ -93,6 +94,7 @@ void prepare_direct_search() {
    trans_clear(Trans);
    search_clear();
    SearchInfo.poll_input = false;
+   sort_init(); // the stage table and clean killers and history, as search() has them
 
    quiet_t quiet;
    board_from_fen(SearchCurrent.board, StartFen);
