@@ -49,6 +49,11 @@ int CheckDepth;
 // The depth of the stores that only place a move (no bound, no real depth).
 static constexpr int PvFillDepth = -127;
 
+// Largest futility and delta margins worth keeping: twice the score range.
+static constexpr int MarginMax = 2 * ValueInf;
+// Most quiescence plies that try checks (the option's declared maximum).
+static constexpr int CheckNbMax = 2;
+
 // Moves a node keeps for the history update: more than any list holds.
 static constexpr int PlayedSize = 256;
 
@@ -164,19 +169,32 @@ void search_full_init(list_t * list, board_t * board) {
    // history pruning; the threshold is a percentage of the 0 .. 16384 hit-rate scale
    UseHistory = option_get_bool("History Pruning");
    HistoryMoveNb = option_get_int("History Move Number");
-   HistoryValue = (option_get_int("History Threshold") * 16384 + 50) / 100;
+   // in 64 bits, since a GUI may send any number; below 0 no move is
+   // reduced and above 16384 every one is, so the clamp changes nothing else
+   int64_t history_value = (int64_t(option_get_int("History Threshold")) * 16384 + 50) / 100;
+   if (history_value < 0) history_value = 0;
+   if (history_value > 16385) history_value = 16385;
+   HistoryValue = int(history_value);
 
-   // the margins; below 0 they would push scores outside the score range
+   // the margins; below 0 they would push scores outside the score range,
+   // and beyond twice the score range they prune nothing more, while the
+   // sums with them would overflow
    UseFutility = option_get_bool("Futility Pruning");
    FutilityMargin = option_get_int("Futility Margin");
    if (FutilityMargin < 0) FutilityMargin = 0;
+   if (FutilityMargin > MarginMax) FutilityMargin = MarginMax;
 
    UseDelta = option_get_bool("Delta Pruning");
    DeltaMargin = option_get_int("Delta Margin");
    if (DeltaMargin < 0) DeltaMargin = 0;
+   if (DeltaMargin > MarginMax) DeltaMargin = MarginMax;
 
-   // quiescence checks at the first CheckNb plies
+   // quiescence checks at the first CheckNb plies; held to the declared
+   // range, since every further ply multiplies the quiescence tree and a
+   // large value keeps even the first iteration from ending in time
    CheckNb = option_get_int("Quiescence Check Plies");
+   if (CheckNb < 0) CheckNb = 0;
+   if (CheckNb > CheckNbMax) CheckNb = CheckNbMax;
    CheckDepth = 1 - CheckNb;
 
    // the root list's starting order: a fixed order first, so that the

@@ -143,6 +143,10 @@ const std::vector<option_case_t> & option_cases() {
         { { "NullMove Reduction", "-4" }, { "Verification Reduction", "-2" }, { "Futility Pruning", "true" },
           { "Futility Margin", "-40000" }, { "Delta Pruning", "true" }, { "Delta Margin", "-40000" },
           { "History Threshold", "150" } } },
+      { "values far out of range",
+        { { "NullMove Reduction", "99999999999" }, { "Futility Pruning", "true" },
+          { "Futility Margin", "99999999999" }, { "Delta Pruning", "true" }, { "Delta Margin", "2147483647" },
+          { "History Threshold", "99999999999" }, { "Quiescence Check Plies", "1000" } } },
    };
    return cases;
 }
