@@ -12,7 +12,8 @@
 void fuzz_startup();
 // Aborts (a finding) unless the fatal message starts with "function(): ".
 void fuzz_check_fatal(const my_fatal_error_t & error);
-// Searches the board to the given depth, without reading input.
+// Searches the board to the given depth, without reading input, stopping
+// early once a root move is searched and 10000 nodes have passed.
 void fuzz_search(const board_t * board, int depth);
 
 #endif // !defined QUORVIL_FUZZ_FUZZ_SUPPORT_H

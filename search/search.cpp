@@ -206,9 +206,14 @@ void search_check() {
       SearchRoot.stop_pending = true;
    }
 
-   // 5. abandon the search from here, whatever the depth
-   if (SearchInfo.stop_allowed
-    && (SearchInfo.stop_requested || (SearchRoot.stop_pending && !SearchInput.infinite))) {
+   // 5. abandon the search from here, whatever the depth. The first
+   // iteration is normally let finish, but only until it has a searched
+   // root move to report: in a position rich in captures and checks even
+   // depth 1 can take seconds, and waiting for it would lose on a short
+   // clock or leave a stop unanswered.
+   bool can_stop = SearchInfo.stop_allowed || SearchBest.move != MoveNone;
+
+   if (can_stop && (SearchInfo.stop_requested || (SearchRoot.stop_pending && !SearchInput.infinite))) {
       longjmp(SearchInfo.abort_point, 1);
    }
 }

@@ -458,8 +458,9 @@ TEST(Search, PvFill) {
    EXPECT_FALSE(trans_retrieve(Trans, keys[0], &move, &min_depth, &max_depth, &min_value, &max_value));
 }
 
-// search_check: limits set stop_pending, but only an allowed stop jumps, and
-// infinite holds back every stop but the interface's.
+// search_check: limits set stop_pending, but only an allowed stop jumps (once
+// an iteration is complete, or a root move searched), and infinite holds
+// back every stop but the interface's.
 TEST(Search, CheckStopRules) {
 
    struct case_t {
@@ -469,17 +470,22 @@ TEST(Search, CheckStopRules) {
       bool stop_requested;
       bool time_limited; // hard limit 0: already past
       bool depth_over; // iteration deeper than the depth limit
+      bool has_best; // a root move has been searched
       bool jumps;
       bool pending;
    };
    const case_t cases[] = {
-      { "hard limit before the first iteration ends", false, false, false, true, false, false, true },
-      { "hard limit", true, false, false, true, false, true, true },
-      { "hard limit while infinite", true, true, false, true, false, false, true },
-      { "stop while infinite", true, true, true, false, false, true, false },
-      { "stop before the first iteration ends", false, false, true, false, false, false, false },
-      { "past the depth limit", true, false, false, false, true, true, true },
-      { "nothing to stop for", true, false, false, false, false, false, false },
+      { "hard limit before the first iteration ends", false, false, false, true, false, false, false, true },
+      { "hard limit", true, false, false, true, false, false, true, true },
+      { "hard limit while infinite", true, true, false, true, false, false, false, true },
+      { "stop while infinite", true, true, true, false, false, false, true, false },
+      { "stop before the first iteration ends", false, false, true, false, false, false, false, false },
+      { "past the depth limit", true, false, false, false, true, false, true, true },
+      { "nothing to stop for", true, false, false, false, false, false, false, false },
+      // a long first iteration gives way once it has a searched move to report
+      { "hard limit in the first iteration, a move searched", false, false, false, true, false, true, true, true },
+      { "stop in the first iteration, a move searched", false, false, true, false, false, true, true, false },
+      { "hard limit in the first iteration while infinite", false, true, false, true, false, true, false, true },
    };
 
    engine_setup();
@@ -495,6 +501,7 @@ TEST(Search, CheckStopRules) {
 
       SearchInfo.stop_allowed = c.stop_allowed;
       SearchInfo.stop_requested = c.stop_requested;
+      if (c.has_best) SearchBest.move = move_make(E2, E4);
       SearchInput.infinite = c.infinite;
       SearchInput.time_limited = c.time_limited;
       SearchInput.soft_time_limit = c.time_limited ? 0.0 : 1000.0;
@@ -516,6 +523,37 @@ TEST(Search, CheckStopRules) {
       EXPECT_EQ(jumped, c.jumps);
       EXPECT_EQ(SearchRoot.stop_pending, c.pending);
    }
+}
+
+// A position so rich in captures and checks that depth 1 alone searches
+// nearly two million nodes: with no time at all the search must not wait for
+// the whole first iteration, yet it still answers with a searched legal move.
+TEST(Search, LongFirstIterationGivesWay) {
+
+   const char * fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/12pR3/2N2Q1p/PPBPBQPP/R3K2R w KQkq - 82 1";
+
+   engine_setup();
+
+   // without a time limit, depth 1 costs this much
+   search_fen(fen, 1);
+   const int64_t full = SearchCurrent.node_count;
+   ASSERT_GT(full, 500000);
+
+   trans_clear(Trans);
+   search_clear();
+   board_from_fen(SearchInput.board, fen);
+   SearchInput.time_limited = true; // as "go wtime 0": both limits 0
+   SearchInput.soft_time_limit = 0.0;
+   SearchInput.hard_time_limit = 0.0;
+   SearchInfo.poll_input = false;
+   search();
+
+   EXPECT_LT(SearchCurrent.node_count, full / 4);
+   EXPECT_NE(SearchBest.move, MoveNone);
+   list_t legal[1];
+   gen_legal_moves(legal, SearchInput.board);
+   EXPECT_TRUE(list_contain(legal, SearchBest.move));
+   EXPECT_EQ(SearchBest.pv[0], SearchBest.move);
 }
 
 // The soft limit stops during the first root move only, and not while the
