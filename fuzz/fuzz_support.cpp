@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "frontend/option.h"
 #include "frontend/protocol.h"
 #include "search/search.h"
 
@@ -15,6 +16,8 @@ void fuzz_startup() {
    util_init();
    if (freopen("/dev/null", "w", stdout) == NULL) abort();
    loop_startup();
+   // a small table keeps ucinewgame's clear from dominating the run time
+   option_set("Hash", "1");
    init();
 }
 
