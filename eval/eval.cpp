@@ -12,7 +12,6 @@
 #include "frontend/option.h"
 #include "frontend/protocol.h"
 #include "movegen/see.h"
-#include "position/attack.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/move.h"
@@ -30,17 +29,6 @@ static int PassedPawnWeight;
 // or an enemy man, 0 for an own man or the edge.
 static int MobUnit[2][256];
 
-// The weight of an option, 256 = 100 %. Values outside the declared 0 .. 400
-// count as the nearer bound: beyond it the products overflow.
-static int eval_weight(const char name[]) {
-
-   int option = option_get_int(name);
-   if (option < 0) option = 0;
-   if (option > 400) option = 400;
-
-   return (option * 256 + 50) / 100;
-}
-
 // The kind of a piece code: its colour bits cleared.
 static inline int eval_kind(int piece) {
    return piece & ~(WhiteFlag | BlackFlag);
@@ -48,9 +36,9 @@ static inline int eval_kind(int piece) {
 
 void eval_init() {
 
-   PieceActivityWeight = eval_weight("Piece Activity");
-   KingSafetyWeight = eval_weight("King Safety");
-   PassedPawnWeight = eval_weight("Passed Pawns");
+   PieceActivityWeight = option_get_weight("Piece Activity");
+   KingSafetyWeight = option_get_weight("King Safety");
+   PassedPawnWeight = option_get_weight("Passed Pawns");
 
    for (int colour = 0; colour < 2; colour++) {
 
@@ -240,7 +228,7 @@ int shelter_square(const board_t * board, int square, int colour) {
    assert(colour == White || colour == Black);
 
    int file = square_file(square);
-   int mask = BitGE[square_rank(square) ^ RankMask[colour]];
+   int mask = BitGE[square_rank_relative(square, colour)];
 
    // 1. and 2.
    int penalty = 2 * shelter_file(board, file, colour, mask);
@@ -359,12 +347,12 @@ bool unstoppable_passer(const board_t * board, int pawn, int colour) {
    assert(colour == White || colour == Black);
 
    int file = square_file(pawn);
-   int rank = square_rank(pawn) ^ RankMask[colour];
+   int rank = square_rank_relative(pawn, colour);
 
    // 1. an own man ahead on the file blocks the way
    for (const int * ptr = &board->piece_list[colour][0]; *ptr != SquareNone; ptr++) {
       int sq = *ptr;
-      if (square_file(sq) == file && (square_rank(sq) ^ RankMask[colour]) > rank) return false;
+      if (square_file(sq) == file && square_rank_relative(sq, colour) > rank) return false;
    }
 
    // 2. the double step

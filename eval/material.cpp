@@ -17,17 +17,6 @@ material_t Material;
 // 256 = 100 %.
 static int MaterialWeight;
 
-// The weight of an option, 256 = 100 %. Values outside the declared 0 .. 400
-// count as the nearer bound: beyond it the products overflow.
-static int material_weight(const char name[]) {
-
-   int option = option_get_int(name);
-   if (option < 0) option = 0;
-   if (option > 400) option = 400;
-
-   return (option * 256 + 50) / 100;
-}
-
 // The 16-bit record fields cannot hold every balance at weights above 100 %
 // (nine queens at 400 %); the evaluation clamps its result far inside this anyway.
 static int16_t material_saturate(int value) {
@@ -39,7 +28,7 @@ static int16_t material_saturate(int value) {
 
 void material_init() {
 
-   MaterialWeight = material_weight("Material");
+   MaterialWeight = option_get_weight("Material");
 
    Material.table = nullptr;
    Material.entry_count = 0;

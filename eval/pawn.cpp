@@ -78,12 +78,7 @@ void pawn_init_bit() {
 
 void pawn_init() {
 
-   int option = option_get_int("Pawn Structure");
-   // values outside the declared 0 .. 400 count as the nearer bound: beyond it the products overflow
-   if (option < 0) option = 0;
-   if (option > 400) option = 400;
-
-   PawnStructureWeight = (option * 256 + 50) / 100;
+   PawnStructureWeight = option_get_weight("Pawn Structure");
 
    for (int r = 0; r < 16; r++) Bonus[r] = 0;
    Bonus[Rank4] = 26;
@@ -159,7 +154,7 @@ void pawn_comp_info(pawn_info_t * info, const board_t * board) {
 
          int sq = *ptr;
          int file = square_file(sq);
-         int rank = square_rank(sq) ^ RankMask[me];
+         int rank = square_rank_relative(sq, me);
 
          // the masks, all in me's relative ranks
          int own = my_bits[file];

@@ -27,15 +27,6 @@ static constexpr int KingRank[8] = { +1, +0, -2, -3, -4, -5, -6, -7 };
 // 64-indices named below.
 static constexpr int SqD3 = 19, SqE3 = 20, SqD4 = 27, SqE4 = 28, SqD5 = 35, SqE5 = 36, SqA8 = 56, SqH8 = 63;
 
-// An option in percent as a weight where 256 means 100 %. A value outside
-// the option's range 0..400 is held to it, so no entry can overflow.
-static int pst_weight(const char name[]) {
-   int percent = option_get_int(name);
-   if (percent < 0) percent = 0;
-   if (percent > 400) percent = 400;
-   return (percent * 256 + 50) / 100;
-}
-
 // Adds to one entry.
 static void pst_add(int piece12, int square, int stage, int value) {
    Pst[piece12][square][stage] = int16_t(Pst[piece12][square][stage] + value);
@@ -48,9 +39,9 @@ static void pst_scale(int piece12, int stage, int weight) {
 
 void pst_init() {
 
-   PieceActivityWeight = pst_weight("Piece Activity");
-   KingSafetyWeight = pst_weight("King Safety");
-   PawnStructureWeight = pst_weight("Pawn Structure");
+   PieceActivityWeight = option_get_weight("Piece Activity");
+   KingSafetyWeight = option_get_weight("King Safety");
+   PawnStructureWeight = option_get_weight("Pawn Structure");
 
    // 1. all zero
    for (int p = 0; p < 12; p++) {

@@ -17,7 +17,7 @@ static bool draw_bishop_on(const board_t * board, int colour, int colour_bit) {
 
    for (const int * ptr = &board->piece_list[colour][1]; *ptr != SquareNone; ptr++) {
       int sq = *ptr;
-      if ((board->square[sq] & ~(WhiteFlag | BlackFlag)) == BishopFlag && square_colour(sq) == colour_bit) {
+      if (piece_is_bishop(board->square[sq]) && square_colour(sq) == colour_bit) {
          return true;
       }
    }
@@ -48,6 +48,23 @@ static bool draw_bishop_stops(int pawn, int king, int bishop) {
    }
 
    return false;
+}
+
+// The knight rule, list [K, N, P, k]: a rook pawn on its seventh with the defender in the corner.
+static bool draw_knpk(const int list[], int t) {
+
+   (void) t;
+   return list[2] == A7 && square_distance(list[3], A8) <= 1;
+}
+
+// An ending rule asked on the list normalised for the pawn side: t = 1 when
+// the other side is to move, so the side to move itself for White's pawns
+// and its opposite for Black's.
+static bool draw_ending(const board_t * board, int pawn_colour, bool (*rule)(const int list[], int t)) {
+
+   int list[DrawListSize];
+   draw_init_list(list, board, pawn_colour);
+   return rule(list, board->turn ^ pawn_colour);
 }
 
 void eval_draw(const board_t * board, const material_info_t * mat_info, const pawn_info_t * pawn_info, bool draw[2]) {
@@ -85,7 +102,7 @@ void eval_draw(const board_t * board, const material_info_t * mat_info, const pa
       // 2.2 the defending king blockades all the pawns from in front
       if ((colour_flags & BlockadeFlag) != 0 && front != 0) {
          if (square_file(king) == square_file(front)
-          && (square_rank(king) ^ RankMask[me]) > square_rank(front)
+          && square_rank_relative(king, me) > square_rank(front)
           && !draw_bishop_on(board, me, square_colour(king))) {
             draw[me] = true;
          }
@@ -94,9 +111,9 @@ void eval_draw(const board_t * board, const material_info_t * mat_info, const pa
       // 2.3 knight and pawn with the king in front of the pawn
       if ((colour_flags & KnightPawnFlag) != 0) {
          int pawn = board->pawn_list[me][0];
-         int pawn_rank = square_rank(pawn) ^ RankMask[me];
+         int pawn_rank = square_rank_relative(pawn, me);
          if (square_file(king) == square_file(pawn)
-          && (square_rank(king) ^ RankMask[me]) > pawn_rank
+          && square_rank_relative(king, me) > pawn_rank
           && pawn_rank < Rank7) {
             draw[me] = true;
          }
@@ -105,85 +122,24 @@ void eval_draw(const board_t * board, const material_info_t * mat_info, const pa
 
    // 3. ending rules: a draw for both sides
 
-   int list[DrawListSize];
-   int turn = board->turn;
    bool is_draw = false;
 
    switch (mat_info->ending) {
-
-   case EndingKPKQ:
-      draw_init_list(list, board, White);
-      is_draw = draw_kpkq(list, turn);
-      break;
-
-   case EndingKQKP:
-      draw_init_list(list, board, Black);
-      is_draw = draw_kpkq(list, turn ^ 1);
-      break;
-
-   case EndingKPKR:
-      draw_init_list(list, board, White);
-      is_draw = draw_kpkr(list, turn);
-      break;
-
-   case EndingKRKP:
-      draw_init_list(list, board, Black);
-      is_draw = draw_kpkr(list, turn ^ 1);
-      break;
-
-   case EndingKPKB:
-      draw_init_list(list, board, White);
-      is_draw = draw_kpkb(list, turn);
-      break;
-
-   case EndingKBKP:
-      draw_init_list(list, board, Black);
-      is_draw = draw_kpkb(list, turn ^ 1);
-      break;
-
-   case EndingKPKN:
-      draw_init_list(list, board, White);
-      is_draw = draw_kpkn(list, turn);
-      break;
-
-   case EndingKNKP:
-      draw_init_list(list, board, Black);
-      is_draw = draw_kpkn(list, turn ^ 1);
-      break;
-
-   case EndingKNPK:
-      // list [K, N, P, k]: a rook pawn on its seventh with the defender in the corner
-      draw_init_list(list, board, White);
-      is_draw = list[2] == A7 && square_distance(list[3], A8) <= 1;
-      break;
-
-   case EndingKKNP:
-      draw_init_list(list, board, Black);
-      is_draw = list[2] == A7 && square_distance(list[3], A8) <= 1;
-      break;
-
-   case EndingKRPKR:
-      draw_init_list(list, board, White);
-      is_draw = draw_krpkr(list, turn);
-      break;
-
-   case EndingKRKRP:
-      draw_init_list(list, board, Black);
-      is_draw = draw_krpkr(list, turn ^ 1);
-      break;
-
-   case EndingKBPKB:
-      draw_init_list(list, board, White);
-      is_draw = draw_kbpkb(list, turn);
-      break;
-
-   case EndingKBKBP:
-      draw_init_list(list, board, Black);
-      is_draw = draw_kbpkb(list, turn ^ 1);
-      break;
-
-   default:
-      break;
+   case EndingKPKQ: is_draw = draw_ending(board, White, draw_kpkq); break;
+   case EndingKQKP: is_draw = draw_ending(board, Black, draw_kpkq); break;
+   case EndingKPKR: is_draw = draw_ending(board, White, draw_kpkr); break;
+   case EndingKRKP: is_draw = draw_ending(board, Black, draw_kpkr); break;
+   case EndingKPKB: is_draw = draw_ending(board, White, draw_kpkb); break;
+   case EndingKBKP: is_draw = draw_ending(board, Black, draw_kpkb); break;
+   case EndingKPKN: is_draw = draw_ending(board, White, draw_kpkn); break;
+   case EndingKNKP: is_draw = draw_ending(board, Black, draw_kpkn); break;
+   case EndingKNPK: is_draw = draw_ending(board, White, draw_knpk); break;
+   case EndingKKNP: is_draw = draw_ending(board, Black, draw_knpk); break;
+   case EndingKRPKR: is_draw = draw_ending(board, White, draw_krpkr); break;
+   case EndingKRKRP: is_draw = draw_ending(board, Black, draw_krpkr); break;
+   case EndingKBPKB: is_draw = draw_ending(board, White, draw_kbpkb); break;
+   case EndingKBKBP: is_draw = draw_ending(board, Black, draw_kbpkb); break;
+   default: break;
    }
 
    if (is_draw) {

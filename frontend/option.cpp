@@ -102,6 +102,17 @@ int option_get_int(const char name[]) {
    return int(n);
 }
 
+int option_get_weight(const char name[]) {
+
+   // values outside the declared 0 .. 400 count as the nearer bound: beyond
+   // it the products of the weighted terms overflow
+   int percent = option_get_int(name);
+   if (percent < 0) percent = 0;
+   if (percent > 400) percent = 400;
+
+   return (percent * 256 + 50) / 100;
+}
+
 const char * option_get_string(const char name[]) {
 
    return option_get(name);

@@ -29,6 +29,8 @@ const char * option_get(const char name[]);
 bool option_get_bool(const char name[]);
 // The named option's value as a decimal integer (0 when not a number).
 int option_get_int(const char name[]);
+// An evaluation weight option (percent, 0 .. 400) as a weight where 256 means 100 %.
+int option_get_weight(const char name[]);
 // The named option's value text, to compare with my_string_equal.
 const char * option_get_string(const char name[]);
 

@@ -2,7 +2,6 @@
 
 #include "frontend/parse.h"
 
-#include <cassert>
 #include <climits>
 #include <cstdint>
 #include <cstring>

@@ -82,6 +82,13 @@ void loop_startup() {
 
 void loop() {
 
+   loop_reset();
+
+   while (true) loop_step();
+}
+
+void loop_reset() {
+
    Init = false;
    Searching = false;
    Infinite = false;
@@ -90,8 +97,6 @@ void loop() {
    search_clear();
 
    board_from_fen(SearchInput.board, StartFen);
-
-   while (true) loop_step();
 }
 
 void loop_step() {

@@ -19,13 +19,13 @@ extern bool Infinite;
 // A finished search's best move is held back until stop or ponderhit.
 extern bool Delay;
 
-// The FEN text of the initial position.
-extern const char * const StartFen;
-
 // Builds every static table in start-up order (options ... empty transposition table).
 void loop_startup();
 // Resets the flags and search records, sets the start position, then serves commands for ever.
 [[noreturn]] void loop();
+// What loop does before its first line: all four flags false, the search records
+// cleared and the start position set up.
+void loop_reset();
 // Reads one line of the dialogue and executes it.
 void loop_step();
 // Serves the lines waiting on standard input until none is left or a stop is requested.

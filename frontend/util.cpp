@@ -259,9 +259,7 @@ void my_string_set(const char ** variable, const char string[]) {
 
 int64_t my_atoll(const char string[]) {
 
-   long long n = 0;
-
-   if (sscanf(string, "%lld", &n) != 1) return 0;
-
-   return int64_t(n);
+   // strtoll, not sscanf: a number beyond the range saturates instead of
+   // being undefined, and no number at all gives 0
+   return int64_t(strtoll(string, NULL, 10));
 }

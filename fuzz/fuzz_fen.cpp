@@ -11,8 +11,6 @@
 #include "movegen/perft.h"
 #include "position/board.h"
 #include "position/fen.h"
-#include "search/search.h"
-#include "search/trans.h"
 
 static board_t Board[1];
 static board_t Again[1];

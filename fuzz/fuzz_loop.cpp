@@ -3,7 +3,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 
 #include "frontend/option.h"
 #include "frontend/protocol.h"
@@ -20,7 +19,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t * data, size_t size) {
 
-   // every input starts from the state of a freshly started engine
+   // every input starts from the state of a freshly started engine, but with
+   // Init kept: the tables fuzz_startup built stay (hence not loop_reset)
    option_init();
    Searching = false;
    Infinite = false;

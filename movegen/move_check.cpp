@@ -23,15 +23,6 @@ bool candidate_contain(const int candidates[], int square) {
    return false;
 }
 
-// Makes the castle and keeps it when the enemy king is then attacked.
-void add_castle_check(list_t * list, board_t * board, int move) {
-   const int me = board->turn;
-   undo_t undo[1];
-   move_do(board, move, undo);
-   if (is_attacked(board, board_king(board, board->turn), me)) add_move(list, move);
-   move_undo(board, move, undo);
-}
-
 } // namespace
 
 void gen_quiet_checks(list_t * list, board_t * board) {
@@ -161,31 +152,20 @@ void add_quiet_checks(list_t * list, const board_t * board) {
 
 void add_castle_checks(list_t * list, board_t * board) {
 
-   const int flags = board->castle_flags;
+   const int me = board->turn;
 
-   // the conditions of the castle generator, king side first
-   if (board->turn == White) {
-      if ((flags & CastleWhiteKingSide) != 0
-       && board->square[F1] == Empty && board->square[G1] == Empty
-       && !is_attacked(board, F1, Black)) {
-         add_castle_check(list, board, move_make_flags(E1, G1, MoveCastle));
-      }
-      if ((flags & CastleWhiteQueenSide) != 0
-       && board->square[D1] == Empty && board->square[C1] == Empty && board->square[B1] == Empty
-       && !is_attacked(board, D1, Black)) {
-         add_castle_check(list, board, move_make_flags(E1, C1, MoveCastle));
-      }
-   } else {
-      if ((flags & CastleBlackKingSide) != 0
-       && board->square[F8] == Empty && board->square[G8] == Empty
-       && !is_attacked(board, F8, White)) {
-         add_castle_check(list, board, move_make_flags(E8, G8, MoveCastle));
-      }
-      if ((flags & CastleBlackQueenSide) != 0
-       && board->square[D8] == Empty && board->square[C8] == Empty && board->square[B8] == Empty
-       && !is_attacked(board, D8, White)) {
-         add_castle_check(list, board, move_make_flags(E8, C8, MoveCastle));
-      }
+   // the castles the generator allows, king side first
+   list_t castles[1];
+   castles->size = 0;
+   add_castle_moves(castles, board);
+
+   // each is made, and kept when the enemy king is then attacked
+   for (int i = 0; i < castles->size; i++) {
+      const int move = castles->move[i];
+      undo_t undo[1];
+      move_do(board, move, undo);
+      if (is_attacked(board, board_king(board, board->turn), me)) add_move(list, move);
+      move_undo(board, move, undo);
    }
 }
 

@@ -121,7 +121,6 @@ void gen_pseudo_evasions(list_t * list, board_t * board, const attack_t * attack
 bool legal_evasion_exist(board_t * board, const attack_t * attack) {
 
    list_t list[1];
-   list->size = 0;
 
    return gen_evasions(list, board, attack, true, true);
 }

@@ -102,3 +102,74 @@ bool quiet_is_pseudo(int move, board_t * board) {
    // 6. pieces
    return pseudo_attack(piece, to - from) && line_is_empty(board, from, to);
 }
+
+bool move_is_pseudo(int move, board_t * board) {
+
+   assert(move_is_ok(move));
+   assert(board_is_ok(board));
+
+   // 1. castling and plain quiet moves: the killer test answers the same
+   if (move_is_castle(move)) return quiet_is_pseudo(move, board);
+
+   const int me = board->turn;
+   const int from = move_from(move);
+   const int to = move_to(move);
+
+   // 2. a man of the side to move
+   const int piece = board->square[from];
+   if (!piece_is_colour(piece, me)) return false;
+
+   // 3. only promotions carry promotion bits
+   if (!move_is_promote(move) && move_promote_kind(move) != 0) return false;
+
+   const int forward = PawnMoveInc[me];
+
+   // 4. en passant: a pawn beside the square behind the en-passant square
+   if (move_is_en_passant(move)) {
+      return to == board->ep_square
+          && piece == PawnMake[me]
+          && (from == to - forward - 1 || from == to - forward + 1);
+   }
+
+   // 5. to an empty square or one holding an enemy man
+   const int capture = board->square[to];
+   if (capture != Empty && !piece_is_colour(capture, colour_opp(me))) return false;
+
+   // 6. pawns: a push or a capture, promoting exactly on the last rank
+   if (piece_is_pawn(piece)) {
+      if (move_is_promote(move) != square_is_promote(to)) return false;
+      const int delta = to - from;
+      if (capture != Empty) return delta == forward - 1 || delta == forward + 1;
+      if (delta == forward) return true;
+      return delta == 2 * forward
+          && square_rank_relative(from, me) == Rank2
+          && board->square[from + forward] == Empty;
+   }
+
+   // 7. pieces
+   if (move_is_promote(move)) return false;
+   return pseudo_attack(piece, to - from) && line_is_empty(board, from, to);
+}
+
+bool move_is_legal(int move, board_t * board, const attack_t * attack) {
+
+   assert(board_is_ok(board));
+   assert(attack != nullptr);
+
+   // 1. a move word that the generator would write here
+   if (!move_is_ok(move) || !move_is_pseudo(move, board)) return false;
+
+   // 2. out of check, the lazy test
+   if (attack->count == 0) return pseudo_is_legal(move, board);
+
+   // 3. in check: never castling, and the move must leave the king
+   // unattacked; pseudo_is_legal assumes no check, so the move is made
+   if (move_is_castle(move)) return false;
+
+   const int me = board->turn;
+   undo_t undo[1];
+   move_do(board, move, undo);
+   const bool legal = !is_attacked(board, board_king(board, me), colour_opp(me));
+   move_undo(board, move, undo);
+   return legal;
+}

@@ -1,10 +1,12 @@
 // move_legal.h: legality of moves: the legal moves of a position, whether a
-// pseudo-legal move leaves its own king safe, and whether a remembered quiet
-// move (a killer) is a pseudo-legal quiet move here.
+// pseudo-legal move leaves its own king safe, whether a remembered quiet
+// move (a killer) is a pseudo-legal quiet move here, and whether any move
+// word (a table move) is pseudo-legal or legal here.
 
 #ifndef QUORVIL_MOVEGEN_MOVE_LEGAL_H
 #define QUORVIL_MOVEGEN_MOVE_LEGAL_H
 
+#include "position/attack.h"
 #include "position/board.h"
 #include "position/list.h"
 
@@ -14,5 +16,9 @@ void gen_legal_moves(list_t * list, board_t * board);
 bool pseudo_is_legal(int move, board_t * board);
 // Whether the move is a pseudo-legal quiet move in this position.
 bool quiet_is_pseudo(int move, board_t * board);
+// Whether the move word is one that gen_moves writes for this position.
+bool move_is_pseudo(int move, board_t * board);
+// Whether the move word is a legal move here; attack holds the position's checkers.
+bool move_is_legal(int move, board_t * board, const attack_t * attack);
 
 #endif // !defined QUORVIL_MOVEGEN_MOVE_LEGAL_H

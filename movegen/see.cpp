@@ -55,7 +55,7 @@ static void alist_remove(alist_t * alist, int pos) {
 // exchange. The board's frame of Edge squares ends every walk.
 static void alists_hidden(alists_t * alists, const board_t * board, int from, int to) {
 
-   int inc = DeltaIncLine[DeltaOffset + to - from];
+   int inc = delta_inc_line(to - from);
    if (inc == IncNone) return;
 
    int sq = from;
@@ -82,17 +82,8 @@ void alist_build(alist_t * alist, const board_t * board, int to, int colour) {
 
       int from = *ptr;
       int piece = board->square[from];
-      int delta = to - from;
 
-      if ((piece & DeltaMask[DeltaOffset + delta]) == 0) continue;
-
-      int inc = DeltaIncAll[DeltaOffset + delta];
-      assert(inc != IncNone);
-
-      int sq = from;
-      do sq += inc; while (sq != to && board->square[sq] == Empty);
-
-      if (sq == to) alist_add(alist, from, board);
+      if (pseudo_attack(piece, to - from) && line_is_empty(board, from, to)) alist_add(alist, from, board);
    }
 
    // 2. pawns: the one on the h-file side is inserted first, so the a-file side is used first

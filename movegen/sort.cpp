@@ -40,6 +40,24 @@ int PosCaptureQS;
    return true;
 }
 
+// Orders a list of captures and promotions by MVV/LVA, generation order among equals.
+static void sort_captures(list_t * list, const board_t * board) {
+
+   if (list->size > 1) {
+      for (int i = 0; i < list->size; i++) list->value[i] = int16_t(mvv_lva(list->move[i], board));
+      list_sort(list);
+   }
+}
+
+// Halves both counters of an entry whose tries reach the limit, rounding up.
+static void hist_overflow(int index) {
+
+   if (HistTot[index] >= HistoryMax) {
+      HistTot[index] = uint16_t((HistTot[index] + 1) / 2);
+      HistHit[index] = uint16_t((HistHit[index] + 1) / 2);
+   }
+}
+
 int history_index(int move, const board_t * board) {
 
    assert(move_is_ok(move));
@@ -174,11 +192,8 @@ int sort_next(sort_t * sort) {
                if (pseudo_is_legal(move, board)) return move;
             } else {
                // set aside for the bad-capture stage; its value is never read
-               list_t * bad = sort->bad;
-               assert(bad->size < ListSize - 1);
-               bad->move[bad->size] = uint16_t(move);
-               bad->value[bad->size] = 0;
-               bad->size++;
+               assert(sort->bad->size < ListSize - 1);
+               list_add(sort->bad, move);
             }
             continue;
 
@@ -219,21 +234,14 @@ int sort_next(sort_t * sort) {
       case GenTrans:
 
          list->size = 0;
-         if (sort->trans_killer != MoveNone) {
-            list->move[0] = uint16_t(sort->trans_killer);
-            list->value[0] = 0;
-            list->size = 1;
-         }
+         if (sort->trans_killer != MoveNone) list_add(list, sort->trans_killer);
          sort->test = TestNone;
          break;
 
       case GenGoodCapture:
 
          gen_captures(list, board);
-         if (list->size > 1) {
-            for (int i = 0; i < list->size; i++) list->value[i] = int16_t(mvv_lva(list->move[i], board));
-            list_sort(list);
-         }
+         sort_captures(list, board);
          sort->bad->size = 0;
          sort->test = TestGoodCapture;
          break;
@@ -247,16 +255,8 @@ int sort_next(sort_t * sort) {
       case GenKiller:
 
          list->size = 0;
-         if (sort->killer_1 != MoveNone) {
-            list->move[list->size] = uint16_t(sort->killer_1);
-            list->value[list->size] = 0;
-            list->size++;
-         }
-         if (sort->killer_2 != MoveNone) {
-            list->move[list->size] = uint16_t(sort->killer_2);
-            list->value[list->size] = 0;
-            list->size++;
-         }
+         if (sort->killer_1 != MoveNone) list_add(list, sort->killer_1);
+         if (sort->killer_2 != MoveNone) list_add(list, sort->killer_2);
          sort->test = TestKiller;
          break;
 
@@ -373,10 +373,7 @@ int sort_next_qs(sort_t * sort) {
       case GenCaptureQS:
 
          gen_captures(list, board);
-         if (list->size > 1) {
-            for (int i = 0; i < list->size; i++) list->value[i] = int16_t(mvv_lva(list->move[i], board));
-            list_sort(list);
-         }
+         sort_captures(list, board);
          sort->test = TestCaptureQS;
          break;
 
@@ -433,10 +430,7 @@ void history_good(int move, const board_t * board) {
    HistTot[index]++;
    HistHit[index]++;
 
-   if (HistTot[index] >= HistoryMax) {
-      HistTot[index] = uint16_t((HistTot[index] + 1) / 2);
-      HistHit[index] = uint16_t((HistHit[index] + 1) / 2);
-   }
+   hist_overflow(index);
 }
 
 void history_bad(int move, const board_t * board) {
@@ -450,10 +444,7 @@ void history_bad(int move, const board_t * board) {
 
    HistTot[index]++;
 
-   if (HistTot[index] >= HistoryMax) {
-      HistTot[index] = uint16_t((HistTot[index] + 1) / 2);
-      HistHit[index] = uint16_t((HistHit[index] + 1) / 2);
-   }
+   hist_overflow(index);
 }
 
 void note_moves(list_t * list, const board_t * board, int height, int trans_killer) {

@@ -12,6 +12,19 @@ int DeltaIncAll[DeltaNb];
 int DeltaMask[DeltaNb];
 int IncMask[IncNb];
 
+// Enters the lines of one slider kind: its increments and every multiple up to seven steps.
+static void attack_init_slider(const int inc_list[], int flag) {
+   for (const int * p = inc_list; *p != 0; p++) {
+      IncMask[IncOffset + *p] |= flag;
+      for (int k = 1; k <= 7; k++) {
+         int delta = k * *p;
+         DeltaIncLine[DeltaOffset + delta] = *p;
+         DeltaIncAll[DeltaOffset + delta] = *p;
+         DeltaMask[DeltaOffset + delta] |= flag;
+      }
+   }
+}
+
 void attack_init() {
    // 1. clear
    for (int i = 0; i < DeltaNb; i++) {
@@ -31,25 +44,9 @@ void attack_init() {
       DeltaMask[DeltaOffset + *p] |= KnightFlag;
    }
    // 4. bishops
-   for (const int * p = BishopInc; *p != 0; p++) {
-      IncMask[IncOffset + *p] |= BishopFlag;
-      for (int k = 1; k <= 7; k++) {
-         int delta = k * *p;
-         DeltaIncLine[DeltaOffset + delta] = *p;
-         DeltaIncAll[DeltaOffset + delta] = *p;
-         DeltaMask[DeltaOffset + delta] |= BishopFlag;
-      }
-   }
+   attack_init_slider(BishopInc, BishopFlag);
    // 5. rooks
-   for (const int * p = RookInc; *p != 0; p++) {
-      IncMask[IncOffset + *p] |= RookFlag;
-      for (int k = 1; k <= 7; k++) {
-         int delta = k * *p;
-         DeltaIncLine[DeltaOffset + delta] = *p;
-         DeltaIncAll[DeltaOffset + delta] = *p;
-         DeltaMask[DeltaOffset + delta] |= RookFlag;
-      }
-   }
+   attack_init_slider(RookInc, RookFlag);
    // 6. king
    for (const int * p = KingInc; *p != 0; p++) DeltaMask[DeltaOffset + *p] |= KingFlag;
 }
@@ -125,6 +122,13 @@ bool piece_attack(const board_t * board, int piece, int from, int to) {
    return line_is_empty(board, from, to);
 }
 
+// Appends a checker and its line increment from the king (IncNone for a leaper).
+static inline void attack_add(attack_t * attack, int square, int inc) {
+   attack->checker[attack->count] = square;
+   attack->checker_inc[attack->count] = inc;
+   attack->count++;
+}
+
 void attack_set(attack_t * attack, const board_t * board) {
    assert(attack != nullptr);
    assert(board != nullptr);
@@ -138,16 +142,8 @@ void attack_set(attack_t * attack, const board_t * board) {
    // 2. pawn checks
    int pawn = PawnMake[opp];
    int s = king - PawnMoveInc[opp];
-   if (board->square[s + 1] == pawn) {
-      attack->checker[attack->count] = s + 1;
-      attack->checker_inc[attack->count] = IncNone;
-      attack->count++;
-   }
-   if (board->square[s - 1] == pawn) {
-      attack->checker[attack->count] = s - 1;
-      attack->checker_inc[attack->count] = IncNone;
-      attack->count++;
-   }
+   if (board->square[s + 1] == pawn) attack_add(attack, s + 1, IncNone);
+   if (board->square[s - 1] == pawn) attack_add(attack, s - 1, IncNone);
 
    // 3. pieces (the enemy king never gives check); set-up refuses a third checker
    for (const int * ptr = &board->piece_list[opp][1]; *ptr != SquareNone && attack->count < 2; ptr++) {
@@ -160,13 +156,9 @@ void attack_set(attack_t * attack, const board_t * board) {
          int sq = from + inc;
          while (board->square[sq] == Empty) sq += inc;
          if (sq != king) continue;
-         attack->checker[attack->count] = from;
-         attack->checker_inc[attack->count] = -inc;
-         attack->count++;
+         attack_add(attack, from, -inc);
       } else {
-         attack->checker[attack->count] = from;
-         attack->checker_inc[attack->count] = IncNone;
-         attack->count++;
+         attack_add(attack, from, IncNone);
       }
    }
 

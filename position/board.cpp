@@ -95,7 +95,7 @@ void board_init_list(board_t * board) {
          if (pos >= 8 || SquareIsPromote[sq] != 0) board_illegal();
          board->pawn_list[colour][pos] = sq;
          board->total_count++;
-         board->pawn_file_bits[colour][square_file(sq)] |= 1 << (square_rank_relative(sq, colour) - Rank1);
+         board->pawn_file_bits[colour][square_file(sq)] |= board_pawn_bit(sq, colour);
          board->kind_count[PieceTo12[pawn]]++;
          board->list_index[sq] = pos;
          pos++;

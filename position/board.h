@@ -54,6 +54,8 @@ struct board_t {
 
 // Square of the king of a colour.
 inline int board_king(const board_t * board, int colour) { return board->piece_list[colour][0]; }
+// The pawn_file_bits bit of a pawn of the colour on the square.
+inline int board_pawn_bit(int square, int colour) { return 1 << (square_rank_relative(square, colour) - Rank1); }
 // Keys the key stack can still take.
 inline int board_stack_room(const board_t * board) { return StackSize - board->stack_size; }
 

@@ -14,6 +14,21 @@
    my_fatal("board_from_fen(): bad FEN (pos=%d)\n", pos);
 }
 
+// The four castling rights in FEN order, with the king and rook each needs at home.
+struct castle_right_t {
+   char letter;
+   int flag;
+   int king_square, king;
+   int rook_square, rook;
+};
+
+static constexpr castle_right_t CastleRights[4] = {
+   { 'K', CastleWhiteKingSide, E1, WhiteKing, H1, WhiteRook },
+   { 'Q', CastleWhiteQueenSide, E1, WhiteKing, A1, WhiteRook },
+   { 'k', CastleBlackKingSide, E8, BlackKing, H8, BlackRook },
+   { 'q', CastleBlackQueenSide, E8, BlackKing, A8, BlackRook },
+};
+
 void board_from_fen(board_t * board, const char fen[]) {
    assert(board != nullptr);
    assert(fen != nullptr);
@@ -70,20 +85,9 @@ void board_from_fen(board_t * board, const char fen[]) {
    if (fen[p] == '-') {
       p++;
    } else {
-      if (fen[p] == 'K') {
-         if (board->square[E1] == WhiteKing && board->square[H1] == WhiteRook) board->castle_flags |= CastleWhiteKingSide;
-         p++;
-      }
-      if (fen[p] == 'Q') {
-         if (board->square[E1] == WhiteKing && board->square[A1] == WhiteRook) board->castle_flags |= CastleWhiteQueenSide;
-         p++;
-      }
-      if (fen[p] == 'k') {
-         if (board->square[E8] == BlackKing && board->square[H8] == BlackRook) board->castle_flags |= CastleBlackKingSide;
-         p++;
-      }
-      if (fen[p] == 'q') {
-         if (board->square[E8] == BlackKing && board->square[A8] == BlackRook) board->castle_flags |= CastleBlackQueenSide;
+      for (const castle_right_t & right : CastleRights) {
+         if (fen[p] != right.letter) continue;
+         if (board->square[right.king_square] == right.king && board->square[right.rook_square] == right.rook) board->castle_flags |= right.flag;
          p++;
       }
    }
@@ -164,10 +168,9 @@ bool board_to_fen(const board_t * board, char string[], int size) {
    // 4. castling rights
    string[pos++] = ' ';
    if (board->castle_flags == 0) string[pos++] = '-';
-   if ((board->castle_flags & CastleWhiteKingSide) != 0) string[pos++] = 'K';
-   if ((board->castle_flags & CastleWhiteQueenSide) != 0) string[pos++] = 'Q';
-   if ((board->castle_flags & CastleBlackKingSide) != 0) string[pos++] = 'k';
-   if ((board->castle_flags & CastleBlackQueenSide) != 0) string[pos++] = 'q';
+   for (const castle_right_t & right : CastleRights) {
+      if ((board->castle_flags & right.flag) != 0) string[pos++] = right.letter;
+   }
 
    // 5. en passant
    string[pos++] = ' ';

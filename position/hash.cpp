@@ -11,11 +11,18 @@ void hash_init() {
 }
 
 uint64_t hash_castle_key(int flags) {
+   // one slot per right bit, K Q k q
    uint64_t key = 0;
-   if ((flags & CastleWhiteKingSide) != 0) key ^= Random64[RandomCastle + 0];
-   if ((flags & CastleWhiteQueenSide) != 0) key ^= Random64[RandomCastle + 1];
-   if ((flags & CastleBlackKingSide) != 0) key ^= Random64[RandomCastle + 2];
-   if ((flags & CastleBlackQueenSide) != 0) key ^= Random64[RandomCastle + 3];
+   for (int bit = 0; bit < 4; bit++) {
+      if ((flags & (1 << bit)) != 0) key ^= Random64[RandomCastle + bit];
+   }
+   return key;
+}
+
+// The piece keys of every man of one list, up to its SquareNone terminator.
+static uint64_t hash_list_key(const board_t * board, const int list[]) {
+   uint64_t key = 0;
+   for (const int * ptr = list; *ptr != SquareNone; ptr++) key ^= hash_piece_key(board->square[*ptr], *ptr);
    return key;
 }
 
@@ -25,8 +32,7 @@ uint64_t hash_key(const board_t * board) {
    uint64_t key = 0;
    // 2. every man
    for (int colour = 0; colour < ColourNb; colour++) {
-      for (const int * ptr = board->piece_list[colour]; *ptr != SquareNone; ptr++) key ^= hash_piece_key(board->square[*ptr], *ptr);
-      for (const int * ptr = board->pawn_list[colour]; *ptr != SquareNone; ptr++) key ^= hash_piece_key(board->square[*ptr], *ptr);
+      key ^= hash_list_key(board, board->piece_list[colour]) ^ hash_list_key(board, board->pawn_list[colour]);
    }
    // 3. castling rights
    key ^= hash_castle_key(board->castle_flags);
@@ -40,9 +46,7 @@ uint64_t hash_key(const board_t * board) {
 uint64_t hash_pawn_key(const board_t * board) {
    assert(board != nullptr);
    uint64_t key = 0;
-   for (int colour = 0; colour < ColourNb; colour++) {
-      for (const int * ptr = board->pawn_list[colour]; *ptr != SquareNone; ptr++) key ^= hash_piece_key(board->square[*ptr], *ptr);
-   }
+   for (int colour = 0; colour < ColourNb; colour++) key ^= hash_list_key(board, board->pawn_list[colour]);
    return key;
 }
 

@@ -24,11 +24,6 @@ void move_do_init() {
    CastleMask[A8] &= ~CastleBlackQueenSide;
 }
 
-// The pawn-file bit of a pawn of the colour on the square.
-static inline int pawn_bit(int square, int colour) {
-   return 1 << (square_rank_relative(square, colour) - Rank1);
-}
-
 void square_clear(board_t * board, int square, int piece, bool update) {
    assert(board != nullptr);
    assert(square_is_ok(square));
@@ -45,27 +40,19 @@ void square_clear(board_t * board, int square, int piece, bool update) {
    board->list_index[square] = -1;
 
    // 2. close the gap in the list
-   if (piece_is_pawn(piece)) {
-      int * list = board->pawn_list[colour];
-      int count = board->pawn_count[colour] - 1;
-      for (int i = pos; i < count; i++) {
-         list[i] = list[i + 1];
-         board->list_index[list[i]] = i;
-      }
-      board->pawn_count[colour] = count;
-      list[count] = SquareNone;
-      // 3.
-      board->pawn_file_bits[colour][square_file(square)] ^= pawn_bit(square, colour);
-   } else {
-      int * list = board->piece_list[colour];
-      int count = board->piece_count[colour] - 1;
-      for (int i = pos; i < count; i++) {
-         list[i] = list[i + 1];
-         board->list_index[list[i]] = i;
-      }
-      board->piece_count[colour] = count;
-      list[count] = SquareNone;
+   bool pawn = piece_is_pawn(piece);
+   int * list = pawn ? board->pawn_list[colour] : board->piece_list[colour];
+   int * count = pawn ? &board->pawn_count[colour] : &board->piece_count[colour];
+   int size = *count - 1;
+   for (int i = pos; i < size; i++) {
+      list[i] = list[i + 1];
+      board->list_index[list[i]] = i;
    }
+   *count = size;
+   list[size] = SquareNone;
+
+   // 3.
+   if (pawn) board->pawn_file_bits[colour][square_file(square)] ^= board_pawn_bit(square, colour);
 
    // 4.
    board->kind_count[k]--;
@@ -76,10 +63,10 @@ void square_clear(board_t * board, int square, int piece, bool update) {
       int s = SquareTo64[square];
       board->pst_opening -= Pst[k][s][Opening];
       board->pst_endgame -= Pst[k][s][Endgame];
-      uint64_t key = Random64[RandomPiece + 64 * k + s];
+      uint64_t key = hash_piece_key(piece, square);
       board->key ^= key;
-      if (piece_is_pawn(piece)) board->pawn_key ^= key;
-      board->material_key ^= Random64[16 * k + board->kind_count[k]];
+      if (pawn) board->pawn_key ^= key;
+      board->material_key ^= hash_material_slot(k, board->kind_count[k]);
    }
 }
 
@@ -96,33 +83,22 @@ void square_set(board_t * board, int square, int piece, int pos, bool update) {
    board->square[square] = piece;
 
    // 2. open a gap at pos
-   if (piece_is_pawn(piece)) {
-      int * list = board->pawn_list[colour];
-      int count = board->pawn_count[colour];
-      assert(pos >= 0 && pos <= count && count < 8);
-      board->pawn_count[colour] = count + 1;
-      list[count + 1] = SquareNone;
-      for (int i = count - 1; i >= pos; i--) {
-         list[i + 1] = list[i];
-         board->list_index[list[i + 1]] = i + 1;
-      }
-      list[pos] = square;
-      board->list_index[square] = pos;
-      // 3.
-      board->pawn_file_bits[colour][square_file(square)] ^= pawn_bit(square, colour);
-   } else {
-      int * list = board->piece_list[colour];
-      int count = board->piece_count[colour];
-      assert(pos >= 0 && pos <= count && count < 16);
-      board->piece_count[colour] = count + 1;
-      list[count + 1] = SquareNone;
-      for (int i = count - 1; i >= pos; i--) {
-         list[i + 1] = list[i];
-         board->list_index[list[i + 1]] = i + 1;
-      }
-      list[pos] = square;
-      board->list_index[square] = pos;
+   bool pawn = piece_is_pawn(piece);
+   int * list = pawn ? board->pawn_list[colour] : board->piece_list[colour];
+   int * count = pawn ? &board->pawn_count[colour] : &board->piece_count[colour];
+   int size = *count;
+   assert(pos >= 0 && pos <= size && size < (pawn ? 8 : 16));
+   *count = size + 1;
+   list[size + 1] = SquareNone;
+   for (int i = size - 1; i >= pos; i--) {
+      list[i + 1] = list[i];
+      board->list_index[list[i + 1]] = i + 1;
    }
+   list[pos] = square;
+   board->list_index[square] = pos;
+
+   // 3.
+   if (pawn) board->pawn_file_bits[colour][square_file(square)] ^= board_pawn_bit(square, colour);
 
    // 4.
    board->kind_count[k]++;
@@ -133,10 +109,10 @@ void square_set(board_t * board, int square, int piece, int pos, bool update) {
       int s = SquareTo64[square];
       board->pst_opening += Pst[k][s][Opening];
       board->pst_endgame += Pst[k][s][Endgame];
-      uint64_t key = Random64[RandomPiece + 64 * k + s];
+      uint64_t key = hash_piece_key(piece, square);
       board->key ^= key;
-      if (piece_is_pawn(piece)) board->pawn_key ^= key;
-      board->material_key ^= Random64[16 * k + board->kind_count[k] - 1];
+      if (pawn) board->pawn_key ^= key;
+      board->material_key ^= hash_material_slot(k, board->kind_count[k] - 1);
    }
 }
 
@@ -160,8 +136,8 @@ void square_move(board_t * board, int from, int to, int piece, bool update) {
    if (piece_is_pawn(piece)) {
       board->pawn_list[colour][pos] = to;
       // 2.
-      board->pawn_file_bits[colour][square_file(from)] ^= pawn_bit(from, colour);
-      board->pawn_file_bits[colour][square_file(to)] ^= pawn_bit(to, colour);
+      board->pawn_file_bits[colour][square_file(from)] ^= board_pawn_bit(from, colour);
+      board->pawn_file_bits[colour][square_file(to)] ^= board_pawn_bit(to, colour);
    } else {
       board->piece_list[colour][pos] = to;
    }
@@ -173,7 +149,7 @@ void square_move(board_t * board, int from, int to, int piece, bool update) {
       int s_to = SquareTo64[to];
       board->pst_opening += Pst[k][s_to][Opening] - Pst[k][s_from][Opening];
       board->pst_endgame += Pst[k][s_to][Endgame] - Pst[k][s_from][Endgame];
-      uint64_t key = Random64[RandomPiece + 64 * k + s_from] ^ Random64[RandomPiece + 64 * k + s_to];
+      uint64_t key = hash_piece_key(piece, from) ^ hash_piece_key(piece, to);
       board->key ^= key;
       if (piece_is_pawn(piece)) board->pawn_key ^= key;
    }
@@ -231,7 +207,7 @@ void move_do(board_t * board, int move, undo_t * undo) {
 
    // 6. the old en-passant square goes
    if (board->ep_square != SquareNone) {
-      board->key ^= Random64[768 + (board->ep_square & 0xF)];
+      board->key ^= hash_ep_key(board->ep_square);
       board->ep_square = SquareNone;
    }
 
@@ -240,7 +216,7 @@ void move_do(board_t * board, int move, undo_t * undo) {
       int pawn = PawnMake[opp];
       if (board->square[to - 1] == pawn || board->square[to + 1] == pawn) {
          board->ep_square = (from + to) / 2;
-         board->key ^= Random64[768 + (to & 0xF)];
+         board->key ^= hash_ep_key(board->ep_square);
       }
    }
 
@@ -344,7 +320,7 @@ void move_do_null(board_t * board, undo_t * undo) {
 
    // 4. no en passant after a pass
    if (board->ep_square != SquareNone) {
-      board->key ^= Random64[768 + (board->ep_square & 0xF)];
+      board->key ^= hash_ep_key(board->ep_square);
       board->ep_square = SquareNone;
    }
 

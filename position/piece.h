@@ -59,7 +59,10 @@ constexpr int BlackKing12 = 11;
 constexpr int PieceNb12 = 12;
 
 // Piece code of each 12-index.
-inline constexpr int PieceFrom12[12] = { 5, 10, 17, 18, 33, 34, 65, 66, 97, 98, 129, 130 };
+inline constexpr int PieceFrom12[12] = {
+   WhitePawn, BlackPawn, WhiteKnight, BlackKnight, WhiteBishop, BlackBishop,
+   WhiteRook, BlackRook, WhiteQueen, BlackQueen, WhiteKing, BlackKing,
+};
 // Letter of each 12-index.
 inline constexpr char PieceString[13] = "PpNnBbRrQqKk";
 // Pawn code of each colour.
@@ -98,10 +101,6 @@ inline int piece_colour_flags(int piece) { return piece & 3; }
 inline int piece_colour(int piece) { return (piece & 3) - 1; }
 // Whether the content is a man of the given colour (false for Empty and Edge).
 inline bool piece_is_colour(int piece, int colour) { return (piece & (colour + 1)) != 0; }
-// Whether the content is a white man.
-inline bool piece_is_white(int piece) { return (piece & WhiteFlag) != 0; }
-// Whether the content is a black man.
-inline bool piece_is_black(int piece) { return (piece & BlackFlag) != 0; }
 // Whether the content is a pawn of either colour.
 inline bool piece_is_pawn(int piece) { return (piece & PawnFlags) != 0; }
 // Whether the content is a knight (Edge excluded).

@@ -47,11 +47,7 @@ bool board_is_repetition(board_t * board) {
    if (plies > 100) return true;
 
    // 2. exactly at the limit: a checkmate given on the hundredth ply stands
-   if (plies == 100) {
-      attack_t attack[1];
-      attack_set(attack, board);
-      return attack->count == 0 || legal_evasion_exist(board, attack);
-   }
+   if (plies == 100) return !board_is_mate(board);
 
    // 3. an earlier position with the same side to move since the last irreversible move
    // (the stack always holds at least `plies` keys; the bound keeps the read

@@ -59,7 +59,7 @@ bool pv_to_string(const uint16_t pv[], char string[], int size) {
    for (int i = 0; i < MaxHeight && pv[i] != MoveNone; i++) {
 
       int room = size - pos - (i == 0 ? 0 : 1); // the separating blank comes first
-      if (room < 6) break;
+      if (room < MoveStringSize) break;
 
       if (i != 0) string[pos++] = ' ';
       move_to_string(pv[i], &string[pos], size - pos);

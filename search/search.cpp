@@ -114,44 +114,28 @@ void search_update_best() {
    pv_to_string(SearchBest.pv, pv_string, sizeof(pv_string));
 
    // 3. the PV line, by kind of score and bound
+   const char * bound_string = nullptr;
+
+   switch (SearchBest.bound) {
+   case SearchExact: bound_string = ""; break;
+   case SearchLower: bound_string = " lowerbound"; break;
+   case SearchUpper: bound_string = " upperbound"; break;
+   default: break;
+   }
+
    int mate = value_to_mate(SearchBest.value);
-
    int depth = SearchBest.depth;
-   int max_height = SearchCurrent.max_height;
-   double time = SearchCurrent.elapsed * 1000.0;
-   long long node_count = (long long) SearchCurrent.node_count;
 
-   if (mate == 0) {
-
-      switch (SearchBest.bound) {
-      case SearchExact:
-         send("info depth %d seldepth %d score cp %d time %.0f nodes %lld pv %s", depth, max_height, SearchBest.value, time, node_count, pv_string);
-         break;
-      case SearchLower:
-         send("info depth %d seldepth %d score cp %d lowerbound time %.0f nodes %lld pv %s", depth, max_height, SearchBest.value, time, node_count, pv_string);
-         break;
-      case SearchUpper:
-         send("info depth %d seldepth %d score cp %d upperbound time %.0f nodes %lld pv %s", depth, max_height, SearchBest.value, time, node_count, pv_string);
-         break;
-      default:
-         break;
-      }
-
-   } else {
-
-      switch (SearchBest.bound) {
-      case SearchExact:
-         send("info depth %d seldepth %d score mate %d time %.0f nodes %lld pv %s", depth, max_height, mate, time, node_count, pv_string);
-         break;
-      case SearchLower:
-         send("info depth %d seldepth %d score mate %d lowerbound time %.0f nodes %lld pv %s", depth, max_height, mate, time, node_count, pv_string);
-         break;
-      case SearchUpper:
-         send("info depth %d seldepth %d score mate %d upperbound time %.0f nodes %lld pv %s", depth, max_height, mate, time, node_count, pv_string);
-         break;
-      default:
-         break;
-      }
+   if (bound_string != nullptr) {
+      send("info depth %d seldepth %d score %s %d%s time %.0f nodes %lld pv %s",
+           depth,
+           SearchCurrent.max_height,
+           (mate == 0) ? "cp" : "mate",
+           (mate == 0) ? SearchBest.value : mate,
+           bound_string,
+           SearchCurrent.elapsed * 1000.0,
+           (long long) SearchCurrent.node_count,
+           pv_string);
    }
 
    // 4. score drop watch: a best move that falls well below the last

@@ -12,8 +12,6 @@
 #include "frontend/option.h"
 #include "frontend/util.h"
 #include "movegen/move_check.h"
-#include "movegen/move_evasion.h"
-#include "movegen/move_gen.h"
 #include "movegen/move_legal.h"
 #include "movegen/sort.h"
 #include "position/attack.h"
@@ -82,6 +80,32 @@ static inline bool full_is_leaf(const board_t * board, int height) {
    return height > MaxHeight - 2 || board->stack_size > StackSize - SearchStackMargin;
 }
 
+// Mate-distance pruning: narrows the window to the scores still possible
+// this far from the root; true when it closes, with the score to return in *bound.
+static inline bool full_mate_distance(board_t * board, int * alpha, int * beta, int height, int * bound) {
+
+   // 4.1 lower bound: mated now, or at the earliest after the next move
+   if (*alpha < -ValueMate + height + 2) {
+
+      *bound = board_is_mate(board) ? -ValueMate + height : -ValueMate + height + 2;
+
+      if (*bound > *alpha) {
+         *alpha = *bound;
+         if (*bound >= *beta) return true;
+      }
+   }
+
+   // 4.2 upper bound: mate with the next move at best
+   *bound = ValueMate - height - 1;
+
+   if (*bound < *beta) {
+      *beta = *bound;
+      if (*bound <= *alpha) return true;
+   }
+
+   return false;
+}
+
 // Whether the side to move has a man other than its king and pawns.
 static inline bool full_has_piece(const board_t * board) {
 
@@ -95,28 +119,6 @@ static bool full_pawn_to_seventh(int move, const board_t * board) {
    int to = move_to(move);
 
    return piece_is_pawn(board->square[from]) && square_rank_relative(to, board->turn) == Rank7;
-}
-
-// Whether a move read from the table is legal here. Two positions whose
-// keys share the table lock are not told apart, so the stored move may
-// belong to another position; playing it would corrupt the board.
-static bool full_move_is_legal(int move, board_t * board, const attack_t * attack) {
-
-   if (!move_is_ok(move)) return false;
-
-   // the origin must hold a man of the side to move
-   int piece = board->square[move_from(move)];
-   if (!colour_has(piece_colour_flags(piece), board->turn)) return false;
-
-   list_t list[1];
-
-   if (attack->count != 0) {
-      gen_legal_evasions(list, board, attack);
-      return list_contain(list, move);
-   }
-
-   gen_moves(list, board);
-   return list_contain(list, move) && pseudo_is_legal(move, board);
 }
 
 void search_full_init(list_t * list, board_t * board) {
@@ -336,17 +338,7 @@ int full_root(list_t * list, board_t * board, int alpha, int beta, int depth, in
    list_sort(list);
 
    // 4. put the PV into the table, so that the next iteration tries it first
-   if (old_alpha < best && best < beta && SearchBest.pv[0] != MoveNone && SearchBest.pv[0] != MoveNull) {
-
-      int move = SearchBest.pv[0];
-
-      undo_t undo[1];
-      move_do(board, move, undo);
-      pv_fill(&SearchBest.pv[1], board);
-      move_undo(board, move, undo);
-
-      trans_store(Trans, board->key, move, PvFillDepth, -ValueInf, +ValueInf);
-   }
+   if (old_alpha < best && best < beta) pv_fill(SearchBest.pv, board);
 
    // 5.
    return best;
@@ -371,27 +363,9 @@ int full_search(board_t * board, int alpha, int beta, int depth, int height, uin
    // 3. draws
    if (board_is_repetition(board) || recog_draw(board)) return ValueDraw;
 
-   // 4. mate-distance pruning
-   // 4.1 lower bound: mated now, or at the earliest after the next move
-   if (alpha < -ValueMate + height + 2) {
-
-      int bound = board_is_mate(board) ? -ValueMate + height : -ValueMate + height + 2;
-
-      if (bound > alpha) {
-         alpha = bound;
-         if (bound >= beta) return bound;
-      }
-   }
-
-   // 4.2 upper bound: mate with the next move at best
-   {
-      int bound = ValueMate - height - 1;
-
-      if (bound < beta) {
-         beta = bound;
-         if (bound <= alpha) return bound;
-      }
-   }
+   // 4. mate-distance pruning: 4.1 the lower bound, 4.2 the upper bound
+   int bound;
+   if (full_mate_distance(board, &alpha, &beta, height, &bound)) return bound;
 
    // 5. transposition table
    int trans_move = MoveNone;
@@ -435,7 +409,10 @@ int full_search(board_t * board, int alpha, int beta, int depth, int height, uin
    attack_set(attack, board);
    bool in_check = attack->count != 0;
 
-   if (trans_move != MoveNone && !full_move_is_legal(trans_move, board, attack)) trans_move = MoveNone;
+   // Two positions whose keys share the table lock are not told apart, so
+   // the stored move may belong to another position; playing it would
+   // corrupt the board.
+   if (trans_move != MoveNone && !move_is_legal(trans_move, board, attack)) trans_move = MoveNone;
 
    int best = ValueNone;
    int old_alpha = alpha;
@@ -700,24 +677,8 @@ int full_quiescence(board_t * board, int alpha, int beta, int depth, int height,
    // 2. draws and mate-distance pruning, as in the full-width search
    if (board_is_repetition(board) || recog_draw(board)) return ValueDraw;
 
-   if (alpha < -ValueMate + height + 2) {
-
-      int bound = board_is_mate(board) ? -ValueMate + height : -ValueMate + height + 2;
-
-      if (bound > alpha) {
-         alpha = bound;
-         if (bound >= beta) return bound;
-      }
-   }
-
-   {
-      int bound = ValueMate - height - 1;
-
-      if (bound < beta) {
-         beta = bound;
-         if (bound <= alpha) return bound;
-      }
-   }
+   int bound;
+   if (full_mate_distance(board, &alpha, &beta, height, &bound)) return bound;
 
    // 3. checkers; evasions do not use up quiescence depth
    attack_t attack[1];

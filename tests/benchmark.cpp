@@ -36,6 +36,8 @@ const char * const Fens[] = {
 constexpr int FenCount = sizeof(Fens) / sizeof(Fens[0]);
 
 board_t Boards[FenCount];
+// The legal moves of each board (every benchmark leaves the boards as they were).
+list_t Legal[FenCount];
 
 void setup() {
    static bool done = false;
@@ -43,48 +45,43 @@ void setup() {
    done = true;
    loop_startup();
    init();
-   for (int i = 0; i < FenCount; i++) board_from_fen(&Boards[i], Fens[i]);
+   for (int i = 0; i < FenCount; i++) {
+      board_from_fen(&Boards[i], Fens[i]);
+      gen_legal_moves(&Legal[i], &Boards[i]);
+   }
 }
 
-void BM_GenMoves(benchmark::State & state) {
+// One generator run over every board per item.
+template <typename Gen>
+void bench_generator(benchmark::State & state, Gen gen) {
    setup();
    list_t list[1];
    for (auto _ : state) {
       for (int i = 0; i < FenCount; i++) {
-         gen_moves(list, &Boards[i]);
+         gen(list, &Boards[i]);
          benchmark::DoNotOptimize(list->size);
       }
    }
    state.SetItemsProcessed(state.iterations() * FenCount);
 }
+
+void BM_GenMoves(benchmark::State & state) { bench_generator(state, gen_moves); }
 BENCHMARK(BM_GenMoves);
 
-void BM_LegalMoves(benchmark::State & state) {
-   setup();
-   list_t list[1];
-   for (auto _ : state) {
-      for (int i = 0; i < FenCount; i++) {
-         gen_legal_moves(list, &Boards[i]);
-         benchmark::DoNotOptimize(list->size);
-      }
-   }
-   state.SetItemsProcessed(state.iterations() * FenCount);
-}
+void BM_LegalMoves(benchmark::State & state) { bench_generator(state, gen_legal_moves); }
 BENCHMARK(BM_LegalMoves);
 
 void BM_MakeUnmake(benchmark::State & state) {
    setup();
-   list_t lists[FenCount];
-   for (int i = 0; i < FenCount; i++) gen_legal_moves(&lists[i], &Boards[i]);
    int64_t moves = 0;
    for (auto _ : state) {
       for (int i = 0; i < FenCount; i++) {
-         for (int j = 0; j < lists[i].size; j++) {
+         for (int j = 0; j < Legal[i].size; j++) {
             undo_t undo[1];
-            move_do(&Boards[i], lists[i].move[j], undo);
-            move_undo(&Boards[i], lists[i].move[j], undo);
+            move_do(&Boards[i], Legal[i].move[j], undo);
+            move_undo(&Boards[i], Legal[i].move[j], undo);
          }
-         moves += lists[i].size;
+         moves += Legal[i].size;
       }
    }
    state.SetItemsProcessed(moves);
@@ -93,13 +90,11 @@ BENCHMARK(BM_MakeUnmake);
 
 void BM_See(benchmark::State & state) {
    setup();
-   list_t lists[FenCount];
-   for (int i = 0; i < FenCount; i++) gen_legal_moves(&lists[i], &Boards[i]);
    int64_t moves = 0;
    for (auto _ : state) {
       for (int i = 0; i < FenCount; i++) {
-         for (int j = 0; j < lists[i].size; j++) benchmark::DoNotOptimize(see_move(lists[i].move[j], &Boards[i]));
-         moves += lists[i].size;
+         for (int j = 0; j < Legal[i].size; j++) benchmark::DoNotOptimize(see_move(Legal[i].move[j], &Boards[i]));
+         moves += Legal[i].size;
       }
    }
    state.SetItemsProcessed(moves);

@@ -14,10 +14,6 @@ constexpr double Timeout = 120.0;
 constexpr int Depth = QUORVIL_SLOW_BUILD ? 3 : 4;
 constexpr int PositionNb = 40;
 
-bool starts_with(const std::string & line, const std::string & prefix) {
-   return line.compare(0, prefix.size(), prefix) == 0;
-}
-
 // Runs "bench DEPTH" and returns its total node count (-1 if the report is not as expected).
 long long bench_nodes(const std::string & engine, int depth) {
 
@@ -35,10 +31,10 @@ long long bench_nodes(const std::string & engine, int depth) {
    long long nodes_again = -2;
 
    for (const std::string & line : out) {
-      if (starts_with(line, "Position ")) {
+      if (line.starts_with("Position ")) {
          positions++;
          EXPECT_NE(line.find(" bestmove "), std::string::npos) << line;
-      } else if (starts_with(line, "Nodes searched: ")) {
+      } else if (line.starts_with("Nodes searched: ")) {
          nodes = std::stoll(line.substr(16));
       } else if (line.find(" nodes ") != std::string::npos && line.find(" nps") != std::string::npos) {
          nodes_again = std::stoll(line);

@@ -25,10 +25,6 @@ constexpr int PlyMax = 40;
 constexpr int ClockStart = 2000;
 constexpr int Increment = 100;
 
-bool starts_with(const std::string & line, const std::string & prefix) {
-   return line.compare(0, prefix.size(), prefix) == 0;
-}
-
 // The stockfish executable, or "" when it is not installed.
 std::string stockfish_path() {
    for (const char * path : { "/usr/games/stockfish", "/usr/bin/stockfish", "/usr/local/bin/stockfish" }) {
@@ -56,7 +52,7 @@ std::set<std::string> legal_moves(dialogue_t * stockfish, const std::vector<std:
    std::set<std::string> legal;
    for (const std::string & line : lines) {
       size_t colon = line.find(':');
-      if (colon != std::string::npos && !starts_with(line, "Nodes") && colon >= 4 && colon <= 5) legal.insert(line.substr(0, colon));
+      if (colon != std::string::npos && !line.starts_with("Nodes") && colon >= 4 && colon <= 5) legal.insert(line.substr(0, colon));
    }
    return legal;
 }
@@ -65,11 +61,11 @@ std::set<std::string> legal_moves(dialogue_t * stockfish, const std::vector<std:
 void parse_bestmove(const std::string & line, std::string * move, std::string * ponder) {
    *move = "";
    *ponder = "";
-   if (!starts_with(line, "bestmove ")) return;
+   if (!line.starts_with("bestmove ")) return;
    std::string rest = line.substr(9);
    size_t blank = rest.find(' ');
    *move = rest.substr(0, blank);
-   if (blank != std::string::npos && starts_with(rest.substr(blank + 1), "ponder ")) *ponder = rest.substr(blank + 8);
+   if (blank != std::string::npos && rest.substr(blank + 1).starts_with("ponder ")) *ponder = rest.substr(blank + 8);
 }
 
 // Waits for the bestmove line; "" on timeout.

@@ -23,6 +23,7 @@
 #include "position/move_do.h"
 #include "position/rules.h"
 #include "tests/support/board_check.h"
+#include "tests/support/random_play.h"
 
 namespace {
 
@@ -46,17 +47,6 @@ public:
 };
 
 const ::testing::Environment * const Environment = ::testing::AddGlobalTestEnvironment(new MovegenEnvironment);
-
-// A deterministic generator (splitmix64), so every run walks the same games.
-struct prng_t {
-   uint64_t state;
-   uint64_t next() {
-      uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
-      z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-      z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-      return z ^ (z >> 31);
-   }
-};
 
 std::string move_text(int move) {
    char string[MoveStringSize];
@@ -133,7 +123,7 @@ void walk_positions(const std::function<void(board_t *)> & visit) {
             list_t list[1];
             gen_legal_moves(list, board);
             if (list->size == 0 || board->reversible_plies > 100) break;
-            const int move = list->move[prng.next() % uint64_t(list->size)];
+            const int move = list->move[prng.below(list->size)];
             undo_t undo[1];
             move_do(board, move, undo);
          }

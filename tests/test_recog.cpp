@@ -197,6 +197,17 @@ const eval_draw_case_t EvalDrawCases[] = {
      "7r/8/2k5/8/2P5/8/8/4K2R w - - 0 1", { true, true } },
    { "kbpkb opposite bishops",
      "7k/8/8/2P5/8/8/7b/KB6 w - - 0 1", { true, true } },
+   // the same rules with Black's pawn: the list is built for Black
+   { "kbkp bishop controls the path",
+     "k7/7B/8/8/2p5/8/8/7K b - - 0 1", { true, true } },
+   { "knkp knight controls the path",
+     "4k3/8/8/8/1N6/p7/8/7K b - - 0 1", { true, true } },
+   { "krkrp defender in front of the pawn",
+     "4k2r/8/8/2p5/8/2K5/8/7R b - - 0 1", { true, true } },
+   { "kbkbp opposite bishops",
+     "kb6/7B/8/8/2p5/8/8/7K b - - 0 1", { true, true } },
+   { "black knight pawn on its seventh with the king in the corner",
+     "1n2k3/8/8/8/8/8/p7/K7 b - - 0 1", { true, true } },
 };
 
 TEST_F(Recog, EvalDraw) {

@@ -2,7 +2,8 @@
 // iterative deepening: mates found with the right distance under every
 // search refinement, the exact mate lines of the built engine, fixed node
 // counts, terminal nodes, the lone cornered king, PV filling, the periodic
-// check's stop rules and the key-stack room.
+// check's stop rules, the key-stack room, the legality test of table
+// moves and the PV lines of every score kind and bound.
 
 #include <algorithm>
 #include <csetjmp>
@@ -17,14 +18,19 @@
 
 #include "eval/eval.h"
 #include "frontend/option.h"
+#include "movegen/move_evasion.h"
+#include "movegen/move_gen.h"
 #include "movegen/move_legal.h"
 #include "movegen/sort.h"
+#include "position/attack.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/list.h"
 #include "position/move.h"
 #include "position/move_do.h"
+#include "position/piece.h"
 #include "position/rules.h"
+#include "position/square.h"
 #include "search/search.h"
 #include "search/search_full.h"
 #include "search/trans.h"
@@ -678,4 +684,166 @@ TEST(Search, KeyStackRoom) {
    uint16_t pv[MaxHeight];
    EXPECT_EQ(full_search(board, -ValueInf, +ValueInf, 4, 1, pv, NodePV), eval(board));
    EXPECT_EQ(board->stack_size, StackSize - SearchStackMargin + 1);
+}
+
+// The legality test of a table move against the move lists it stands for:
+// out of check a move gen_moves writes that pseudo_is_legal accepts, in
+// check a move gen_legal_evasions writes. Over random game positions and
+// move words (every word of the position with each kind bits, words from
+// each man of the side to move to every square, words of other positions
+// and random words) both must agree.
+TEST(Search, TableMoveLegality) {
+
+   engine_setup();
+
+   const char * const starts[] = {
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
+      "r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1",
+      "rnbq1k1r/pp1Pbppp/2p5/8/2B5/8/PPP1NnPP/RNBQK2R w KQ - 1 8",
+      "4k3/1P6/8/3pP3/8/8/6p1/4K3 w - d6 0 1",
+   };
+
+   uint32_t seed = 12345;
+   auto next = [&seed]() { seed = seed * 1103515245u + 12345u; return (seed >> 8) & 0xFFFF; };
+
+   std::vector<int> pool;
+   int legal_count = 0;
+   int check_count = 0;
+   int check_legal_count = 0;
+
+   for (int game = 0; game < 60; game++) {
+
+      board_t board[1];
+      board_from_fen(board, starts[game % 6]);
+
+      for (int ply = 0; ply < 80; ply++) {
+
+         list_t moves[1];
+         gen_moves(moves, board);
+
+         attack_t attack[1];
+         attack_set(attack, board);
+
+         list_t evasions[1];
+         evasions->size = 0;
+         if (attack->count != 0) gen_legal_evasions(evasions, board, attack);
+
+         std::vector<int> words;
+         for (int i = 0; i < moves->size; i++) {
+            int move = moves->move[i];
+            words.push_back(move);
+            pool.push_back(move);
+            for (int flags = 0x1000; flags <= 0xF000; flags += 0x1000) words.push_back((move & 0x0FFF) | flags);
+         }
+         // from every man of the side to move to every square, under each kind
+         for (int from_64 = 0; from_64 < 64; from_64++) {
+            if (!piece_is_colour(board->square[SquareFrom64[from_64]], board->turn)) continue;
+            for (int to_64 = 0; to_64 < 64; to_64++) {
+               for (int flags : { MoveNormal, MoveCastle, MovePromoteKnight, MovePromoteQueen, MoveEnPassant }) {
+                  words.push_back((from_64 << 6) | to_64 | flags);
+               }
+            }
+         }
+         for (int i = 0; i < 40 && !pool.empty(); i++) words.push_back(pool[next() % pool.size()]);
+         for (int i = 0; i < 40; i++) words.push_back(int(next()));
+
+         for (int move : words) {
+
+            bool expected;
+            if (!move_is_ok(move)) {
+               expected = false;
+            } else if (attack->count != 0) {
+               expected = list_contain(evasions, move);
+            } else {
+               expected = list_contain(moves, move) && pseudo_is_legal(move, board);
+            }
+
+            const uint64_t key = board->key;
+            ASSERT_EQ(move_is_legal(move, board, attack), expected) << text_of(move) << " word " << move << " in game " << game << " ply " << ply;
+            ASSERT_EQ(board->key, key);
+
+            if (expected) {
+               legal_count++;
+               if (attack->count != 0) check_legal_count++;
+            }
+         }
+         if (attack->count != 0) check_count++;
+
+         // a random legal move on, or the next game when there is none
+         list_t legal[1];
+         gen_legal_moves(legal, board);
+         if (legal->size == 0) break;
+
+         undo_t undo[1];
+         move_do(board, legal->move[next() % legal->size], undo);
+      }
+   }
+
+   // the cases the test is about all occurred
+   EXPECT_GT(legal_count, 10000);
+   EXPECT_GT(check_count, 50);
+   EXPECT_GT(check_legal_count, 100);
+}
+
+// The PV line of the best move for each kind of score and bound; a bound
+// code outside the three sends nothing.
+TEST(Search, PvLineKinds) {
+
+   engine_setup();
+   search_clear();
+   my_timer_reset(&SearchCurrent.timer);
+   my_timer_start(&SearchCurrent.timer);
+
+   board_t board[1];
+   board_from_fen(board, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
+
+   struct case_t { int value; int bound; const char * head; };
+   const case_t cases[] = {
+      { 37, SearchExact, "info depth 1 seldepth 3 score cp 37 time " },
+      { 37, SearchLower, "info depth 1 seldepth 3 score cp 37 lowerbound time " },
+      { -37, SearchUpper, "info depth 1 seldepth 3 score cp -37 upperbound time " },
+      { ValueMate - 3, SearchExact, "info depth 1 seldepth 3 score mate 2 time " },
+      { ValueMate - 3, SearchLower, "info depth 1 seldepth 3 score mate 2 lowerbound time " },
+      { -ValueMate + 4, SearchUpper, "info depth 1 seldepth 3 score mate -2 upperbound time " },
+      { 37, 0, nullptr },
+   };
+
+   for (const case_t & c : cases) {
+
+      SearchBest.value = c.value;
+      SearchBest.bound = c.bound;
+      SearchBest.depth = 1;
+      SearchBest.pv[0] = uint16_t(move_of("e2e4", board));
+      SearchBest.pv[1] = MoveNone;
+      SearchCurrent.max_height = 3;
+      SearchCurrent.node_count = 1234;
+
+      // the line, read back from a file standing in for standard output
+      char path[] = "/tmp/test_search_pv_XXXXXX";
+      int file = mkstemp(path);
+      ASSERT_GE(file, 0);
+      fflush(stdout);
+      int saved = dup(STDOUT_FILENO);
+      dup2(file, STDOUT_FILENO);
+      search_update_best();
+      fflush(stdout);
+      dup2(saved, STDOUT_FILENO);
+      close(saved);
+
+      std::string line;
+      char buffer[256];
+      lseek(file, 0, SEEK_SET);
+      for (ssize_t n; (n = read(file, buffer, sizeof(buffer))) > 0;) line.append(buffer, size_t(n));
+      close(file);
+      unlink(path);
+
+      if (c.head == nullptr) {
+         EXPECT_EQ(line, "");
+      } else {
+         EXPECT_EQ(line.substr(0, std::string(c.head).size()), c.head);
+         EXPECT_NE(line.find(" nodes 1234 pv e2e4\n"), std::string::npos) << line;
+      }
+   }
 }

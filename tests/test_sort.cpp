@@ -23,24 +23,13 @@
 #include "position/square.h"
 #include "search/value.h"
 #include "tests/support/engine.h"
+#include "tests/support/random_play.h"
 
 namespace {
 
 struct Sort : ::testing::Test {
    static void SetUpTestSuite() { engine_setup(); }
    void SetUp() override { sort_init(); }
-};
-
-// A small seeded generator (splitmix64), so every run plays the same games.
-struct rng_t {
-   uint64_t state;
-   uint64_t next() {
-      uint64_t z = (state += 0x9E3779B97F4A7C15ULL);
-      z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-      z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-      return z ^ (z >> 31);
-   }
-   int below(int n) { return int(next() % uint64_t(n)); }
 };
 
 const char * const SeedFens[] = {
@@ -87,7 +76,7 @@ int index_in(const list_t * list, int move) {
 }
 
 // Random history statistics within the ranges the update rules keep.
-void randomise_history(rng_t * rng) {
+void randomise_history(prng_t * rng) {
    for (int i = 0; i < HistorySize; i++) {
       History[i] = uint16_t(rng->below(4) == 0 ? 0 : rng->below(HistoryMax));
       HistTot[i] = uint16_t(1 + rng->below(HistoryMax - 1));
@@ -281,7 +270,7 @@ void check_qs_picker(board_t * board, bool check, const char * where) {
 }
 
 // A move of the same side's legal list to use as a killer: a quiet one, a capture, or anything.
-int pick(rng_t * rng, const std::vector<int> & moves, const board_t * board, int kind) {
+int pick(prng_t * rng, const std::vector<int> & moves, const board_t * board, int kind) {
    std::vector<int> chosen;
    for (int m : moves) {
       bool tactical = move_is_tactical(m, board);
@@ -297,7 +286,7 @@ int pick(rng_t * rng, const std::vector<int> & moves, const board_t * board, int
 
 TEST_F(Sort, PickersOverRandomPlay) {
 
-   rng_t rng { 20240611 };
+   prng_t rng { 20240611 };
 
    int positions = 0;
    int in_check = 0;
@@ -530,7 +519,7 @@ TEST_F(Sort, CaptureIsGood) {
 TEST_F(Sort, MoveValueRanges) {
 
    board_from_fen(Board, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
-   rng_t rng { 7 };
+   prng_t rng { 7 };
    randomise_history(&rng);
 
    std::vector<int> legal = legal_moves(Board);

@@ -31,7 +31,7 @@ constexpr int None = DepthNone;
 
 enum op_t {
    Store, // trans_store(key, move, depth, min_value, max_value)
-   IncDate, // trans_inc_date
+   IncDate, // trans_inc_date, repeated move times
    Clear, // trans_clear
    Retrieve, // trans_retrieve must find key with move, min_depth, max_depth, min_value, max_value
    Miss, // trans_retrieve must not find key (and leave the outputs alone)
@@ -62,6 +62,7 @@ step_t retrieve(uint64_t key, int move, int min_depth, int max_depth, int min_va
    return { Retrieve, key, move, min_depth, max_depth, min_value, max_value };
 }
 step_t op(op_t code, uint64_t key = 0) { return { code, key, 0, 0, 0, 0, 0 }; }
+step_t inc_date(int count = 1) { return { IncDate, 0, count, 0, 0, 0, 0 }; }
 step_t filled(int count) { return { Filled, 0, count, 0, 0, 0, 0 }; }
 
 // Whether the key's lock is in its cluster, read straight from the entries.
@@ -155,7 +156,7 @@ const std::vector<case_t> Cases = {
       store(K2, MoveA, 9, 1, 2),
       store(K3, MoveA, 8, 1, 2),
       store(K4, MoveA, 7, 1, 2),
-      op(IncDate),
+      inc_date(),
       store(K5, MoveA, 1, 1, 2), // ages 1: the deepest K2 (9) has the lowest score
       op(Absent, K1), // age 1, depth 1: score 255, the highest
       store(K6, MoveA, 1, 1, 2), // next: K4 (depth 7)
@@ -173,7 +174,7 @@ const std::vector<case_t> Cases = {
       store(K2, MoveA, 1, 1, 2),
       store(K3, MoveA, 1, 1, 2),
       store(K4, MoveA, 1, 1, 2),
-      op(IncDate),
+      inc_date(),
       retrieve(K1, MoveA, 1, 1, 1, 2),
       filled(0), // refreshed, not counted
       store(K5, MoveA, 1, 1, 2),
@@ -187,7 +188,7 @@ const std::vector<case_t> Cases = {
       store(K2, MoveA, 1, 1, 2),
       store(K3, MoveA, 1, 1, 2),
       store(K4, MoveA, 1, 1, 2),
-      op(IncDate),
+      inc_date(),
       store(K1, MoveB, 2, 5, 6),
       filled(1),
       retrieve(K1, MoveA, 6, 6, 1, 2),
@@ -198,9 +199,7 @@ const std::vector<case_t> Cases = {
    } },
    { "a probe 15 searches later makes the entry current", {
       store(K1, MoveA, 10, 1, 2),
-      op(IncDate), op(IncDate), op(IncDate), op(IncDate), op(IncDate),
-      op(IncDate), op(IncDate), op(IncDate), op(IncDate), op(IncDate),
-      op(IncDate), op(IncDate), op(IncDate), op(IncDate), op(IncDate),
+      inc_date(15),
       retrieve(K1, MoveA, 10, 10, 1, 2),
       filled(0),
       store(K2, MoveA, 1, 1, 2), // the three empty slots first
@@ -212,9 +211,7 @@ const std::vector<case_t> Cases = {
    } },
    { "without the probe the entry 15 searches old goes first", {
       store(K1, MoveA, 10, 1, 2),
-      op(IncDate), op(IncDate), op(IncDate), op(IncDate), op(IncDate),
-      op(IncDate), op(IncDate), op(IncDate), op(IncDate), op(IncDate),
-      op(IncDate), op(IncDate), op(IncDate), op(IncDate), op(IncDate),
+      inc_date(15),
       store(K2, MoveA, 1, 1, 2),
       store(K3, MoveA, 1, 1, 2),
       store(K4, MoveA, 1, 1, 2),
@@ -229,7 +226,7 @@ const std::vector<case_t> Cases = {
       store(key_of(7, 3), MoveA, 1, 1, 2), // the last index position
       store(key_of(7, 3), MoveA, 2, 1, 2), // the same entry again
       filled(3),
-      op(IncDate),
+      inc_date(),
       filled(0),
       store(key_of(7, 3), MoveA, 1, 1, 2), // an old entry updated
       store(key_of(0, 4), MoveA, 1, 1, 2), // a new position
@@ -272,7 +269,10 @@ TEST(Trans, Cases) {
             trans_store(table, s.key, s.move, s.depth, s.min_value, s.max_value);
             break;
          case IncDate:
-            trans_inc_date(table);
+            for (int i = 0; i < s.move; i++) {
+               trans_inc_date(table);
+               EXPECT_TRUE(trans_is_ok(table));
+            }
             break;
          case Clear:
             trans_clear(table);

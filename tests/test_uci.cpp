@@ -24,14 +24,10 @@ namespace {
 // Generous bound for an answer that should come in well under a second.
 constexpr double Answer = 20.0;
 
-bool starts_with(const std::string & line, const std::string & prefix) {
-   return line.compare(0, prefix.size(), prefix) == 0;
-}
-
 // Whether any of the lines starts with the prefix.
 bool any_starts_with(const std::vector<std::string> & lines, const std::string & prefix) {
    for (const std::string & line : lines) {
-      if (starts_with(line, prefix)) return true;
+      if (line.starts_with(prefix)) return true;
    }
    return false;
 }
@@ -39,14 +35,14 @@ bool any_starts_with(const std::vector<std::string> & lines, const std::string &
 // Whether any line starts with the prefix and contains the text.
 bool any_contains(const std::vector<std::string> & lines, const std::string & prefix, const std::string & text) {
    for (const std::string & line : lines) {
-      if (starts_with(line, prefix) && line.find(text) != std::string::npos) return true;
+      if (line.starts_with(prefix) && line.find(text) != std::string::npos) return true;
    }
    return false;
 }
 
 // The word after "bestmove" in a bestmove line.
 std::string bestmove_of(const std::string & line) {
-   if (!starts_with(line, "bestmove ")) return "";
+   if (!line.starts_with("bestmove ")) return "";
    std::string rest = line.substr(9);
    return rest.substr(0, rest.find(' '));
 }
@@ -60,7 +56,7 @@ std::vector<std::string> lines_during(dialogue_t * d, double seconds) {
 int deepest_iteration(const std::vector<std::string> & lines) {
    int depth = 0;
    for (const std::string & line : lines) {
-      if (starts_with(line, "info depth ")) depth = std::max(depth, atoi(line.c_str() + 11));
+      if (line.starts_with("info depth ")) depth = std::max(depth, atoi(line.c_str() + 11));
    }
    return depth;
 }
@@ -81,6 +77,15 @@ std::string search_for_move(dialogue_t * d, const std::vector<std::string> & lin
    std::vector<std::string> read = d->read_until("bestmove", Answer, &found);
    if (output != nullptr) *output = read;
    return found ? read.back() : "";
+}
+
+// Sends the position and go lines, then waits for the first line starting with the prefix.
+void start_search(dialogue_t * d, const char * position, const char * go, const std::string & prefix) {
+   d->send_line(position);
+   d->send_line(go);
+   bool found = false;
+   d->read_until(prefix, Answer, &found);
+   ASSERT_TRUE(found) << "no " << prefix;
 }
 
 // Ends the dialogue with quit and expects a clean exit with nothing on standard error.
@@ -149,11 +154,7 @@ TEST(Uci, InfiniteWaitsForStop) {
       start_engine(&d);
 
       // bare kings: a draw at every child, so all 63 iterations take no time
-      d.send_line("position fen 8/8/8/4k3/8/8/8/4K3 w - - 0 1");
-      d.send_line("go infinite");
-      bool found = false;
-      d.read_until("info depth 63 seldepth", Answer, &found);
-      ASSERT_TRUE(found);
+      ASSERT_NO_FATAL_FAILURE(start_search(&d, "position fen 8/8/8/4k3/8/8/8/4K3 w - - 0 1", "go infinite", "info depth 63 seldepth"));
       EXPECT_FALSE(any_starts_with(lines_during(&d, 0.5), "bestmove"));
 
       std::string best = search_for_move(&d, { "stop" });
@@ -173,11 +174,7 @@ TEST(Uci, PonderThenPonderhit) {
 
       // with 3 seconds the hard limit is under a second: a ponder search
       // still reporting after that has not been stopped by its limits
-      d.send_line("position startpos moves e2e4 e7e5");
-      d.send_line("go ponder wtime 3000 btime 3000");
-      bool found = false;
-      d.read_until("info depth 1", Answer, &found);
-      ASSERT_TRUE(found);
+      ASSERT_NO_FATAL_FAILURE(start_search(&d, "position startpos moves e2e4 e7e5", "go ponder wtime 3000 btime 3000", "info depth 1"));
 
       std::vector<std::string> lines = lines_during(&d, 1.5);
       EXPECT_FALSE(any_starts_with(lines, "bestmove"));
@@ -195,11 +192,7 @@ TEST(Uci, PonderThenPonderhit) {
 
       // a bare-kings draw: every iteration is a few nodes, so even a
       // ponder search, which no limit ends, is over at once (after depth 63)
-      d.send_line("position fen 8/8/8/4k3/8/8/8/4K3 w - - 0 1");
-      d.send_line("go ponder wtime 3000 btime 3000");
-      bool found = false;
-      d.read_until("info depth 63 seldepth", Answer, &found);
-      ASSERT_TRUE(found);
+      ASSERT_NO_FATAL_FAILURE(start_search(&d, "position fen 8/8/8/4k3/8/8/8/4K3 w - - 0 1", "go ponder wtime 3000 btime 3000", "info depth 63 seldepth"));
 
       std::vector<std::string> lines = lines_during(&d, 0.5);
       EXPECT_FALSE(any_starts_with(lines, "bestmove"));
@@ -233,13 +226,10 @@ TEST(Uci, CommandsDuringSearch) {
       dialogue_t d;
       start_engine(&d);
 
-      d.send_line("position startpos");
-      d.send_line("go infinite");
-      bool found = false;
-      d.read_until("info depth 1", Answer, &found);
-      ASSERT_TRUE(found);
+      ASSERT_NO_FATAL_FAILURE(start_search(&d, "position startpos", "go infinite", "info depth 1"));
 
       d.send_line("isready");
+      bool found = false;
       std::vector<std::string> lines = d.read_until("readyok", Answer, &found);
       EXPECT_TRUE(found);
       EXPECT_FALSE(any_starts_with(lines, "bestmove"));
@@ -253,11 +243,7 @@ TEST(Uci, CommandsDuringSearch) {
       dialogue_t d;
       start_engine(&d);
 
-      d.send_line("position startpos");
-      d.send_line("go infinite");
-      bool found = false;
-      d.read_until("info depth 1", Answer, &found);
-      ASSERT_TRUE(found);
+      ASSERT_NO_FATAL_FAILURE(start_search(&d, "position startpos", "go infinite", "info depth 1"));
 
       d.send_line("quit");
       EXPECT_EQ(d.wait_exit(Answer), 0);

@@ -240,7 +240,7 @@ std::vector<std::string> dialogue_t::read_until(const std::string & prefix, doub
       std::optional<std::string> line = read_line(left > 0.0 ? left : 0.0);
       if (!line) return lines;
       lines.push_back(*line);
-      if (line->compare(0, prefix.size(), prefix) == 0) {
+      if (line->starts_with(prefix)) {
          if (found != nullptr) *found = true;
          return lines;
       }

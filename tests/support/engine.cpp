@@ -3,8 +3,6 @@
 #include "tests/support/engine.h"
 
 #include "frontend/protocol.h"
-#include "position/fen.h"
-#include "search/search.h"
 
 void engine_setup() {
 
@@ -15,13 +13,7 @@ void engine_setup() {
    loop_startup();
 
    // what the command loop does before reading its first line
-   Init = false;
-   Searching = false;
-   Infinite = false;
-   Delay = false;
-
-   search_clear();
-   board_from_fen(SearchInput.board, StartFen);
+   loop_reset();
 
    // what the first isready does
    init();
