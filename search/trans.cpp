@@ -5,6 +5,7 @@
 #include <cassert>
 #include <climits>
 #include <cstddef>
+#include <cstring>
 
 #include "frontend/protocol.h"
 #include "frontend/util.h"
@@ -70,18 +71,32 @@ void trans_clear(trans * table) {
    trans_set_date(table, 0);
    table->filled = 0;
 
-   for (uint32_t i = 0; i < table->entry_count; i++) {
-      entry_t * entry = &table->entries[i];
-      entry->lock = 0;
-      entry->move = MoveNone;
-      entry->depth = DepthNone;
-      entry->date = uint8_t(table->date);
-      entry->move_depth = DepthNone;
-      entry->flags = 0;
-      entry->min_depth = DepthNone;
-      entry->max_depth = DepthNone;
-      entry->min_value = -ValueInf;
-      entry->max_value = +ValueInf;
+   entry_t blank;
+   blank.lock = 0;
+   blank.move = MoveNone;
+   blank.depth = DepthNone;
+   blank.date = uint8_t(table->date);
+   blank.move_depth = DepthNone;
+   blank.flags = 0;
+   blank.min_depth = DepthNone;
+   blank.max_depth = DepthNone;
+   blank.min_value = -ValueInf;
+   blank.max_value = +ValueInf;
+
+   // every entry gets the same 16 bytes, so copying them as two words (which
+   // the compiler turns into vector stores) leaves the table as field-by-field
+   // writes would, in a fraction of the instructions
+   uint64_t words[2];
+   static_assert(sizeof(words) == sizeof(entry_t));
+   std::memcpy(words, &blank, sizeof(words));
+
+   uint64_t * dst = reinterpret_cast<uint64_t *>(table->entries);
+   size_t count = table->entry_count;
+
+#pragma GCC unroll 8
+   for (size_t i = 0; i < count; i++) {
+      dst[2 * i + 0] = words[0];
+      dst[2 * i + 1] = words[1];
    }
 }
 
