@@ -6,13 +6,15 @@
 #   make [EXE=path] [CXX=compiler] [-jN]   builds EXE (default: quorvil here)
 #   make clean [EXE=path]                  removes EXE and the object files
 #   make print-sources                     the sources compiled, one per line
+#   make print-flags                       the engine's own compiler flags
 #
 # CXXFLAGS, CPPFLAGS, LDFLAGS and LDLIBS given to make are added to the
 # engine's own flags; OBJDIR (default obj) is where the object files go.
 
 # The Release flags of the CMake build: CMAKE_CXX_FLAGS_RELEASE (-O3 -DNDEBUG),
 # add_compile_options (-Wall -Wextra) and CMAKE_CXX_STANDARD (-std=c++20).
-# Keep them in step with CMakeLists.txt, with one difference on purpose:
+# Keep them in step with CMakeLists.txt (a test compares them with the flags
+# of a CMake Release build), with one difference on purpose:
 # -march=native instead of the two fixed processor variants, since this
 # build plays on the machine that builds it. They are passed to the link too,
 # where CMake passes its Release flags.
@@ -33,7 +35,7 @@ DEPENDS := $(OBJECTS:.o=.d)
 COMPILE = $(CXX) $(QUORVIL_FLAGS) $(CXXFLAGS) $(CPPFLAGS) -I$(ROOT)
 LINK = $(CXX) $(QUORVIL_FLAGS) $(CXXFLAGS) $(LDFLAGS)
 
-.PHONY: all clean print-sources FORCE
+.PHONY: all clean print-sources print-flags FORCE
 .DELETE_ON_ERROR:
 
 all: $(EXE)
@@ -58,5 +60,8 @@ clean:
 
 print-sources:
 	@printf '%s\n' $(SOURCES)
+
+print-flags:
+	@echo $(QUORVIL_FLAGS)
 
 -include $(DEPENDS)
