@@ -1,19 +1,15 @@
-// eval.cpp: the static evaluation and the "quorvil eval" tool.
+// eval.cpp: the static evaluation and its terms one by one.
 
 #include "eval/eval.h"
 
 #include <cassert>
-#include <cstdio>
-#include <string>
 
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "eval/recog.h"
 #include "frontend/option.h"
-#include "frontend/protocol.h"
 #include "movegen/see.h"
 #include "position/board.h"
-#include "position/fen.h"
 #include "position/move.h"
 #include "position/piece.h"
 #include "position/square.h"
@@ -477,51 +473,4 @@ void eval_terms(const board_t * board, eval_terms_t * terms) {
    eval_draw(board, mat_info, pawn_info, terms->draw);
 
    terms->value = eval(board);
-}
-
-int eval_command(int argc, char * argv[]) {
-
-   // the weights and caches, as the first isready builds them
-   init();
-
-   // the FEN as one argument or as its fields
-   std::string fen;
-
-   if (argc <= 0) {
-      fen = StartFen;
-   } else {
-      for (int i = 0; i < argc; i++) {
-         if (i > 0) fen += ' ';
-         fen += argv[i];
-      }
-   }
-
-   static board_t board[1]; // large: kept off the stack
-   board_from_fen(board, fen.c_str());
-
-   eval_terms_t terms[1];
-   eval_terms(board, terms);
-
-   int total[2] = {
-      terms->material[0] + terms->pst[0] + terms->pawn[0] + terms->mobility[0] + terms->king[0] + terms->passer[0] + terms->pattern[0],
-      terms->material[1] + terms->pst[1] + terms->pawn[1] + terms->mobility[1] + terms->king[1] + terms->passer[1] + terms->pattern[1],
-   };
-
-   printf("FEN: %s\n", fen.c_str());
-   printf("Terms from White's point of view:\n");
-   printf("%-16s %8s %8s\n", "", "opening", "endgame");
-   printf("%-16s %8d %8d\n", "Material", terms->material[0], terms->material[1]);
-   printf("%-16s %8d %8d\n", "Piece-square", terms->pst[0], terms->pst[1]);
-   printf("%-16s %8d %8d\n", "Pawn structure", terms->pawn[0], terms->pawn[1]);
-   printf("%-16s %8d %8d\n", "Mobility", terms->mobility[0], terms->mobility[1]);
-   printf("%-16s %8d %8d\n", "King shelter", terms->king[0], terms->king[1]);
-   printf("%-16s %8d %8d\n", "Passed pawns", terms->passer[0], terms->passer[1]);
-   printf("%-16s %8d %8d\n", "Patterns", terms->pattern[0], terms->pattern[1]);
-   printf("%-16s %8d %8d\n", "Total", total[0], total[1]);
-   printf("Phase: %d\n", terms->phase);
-   printf("Draw flags: White %s, Black %s\n", terms->draw[White] ? "cannot win" : "can win", terms->draw[Black] ? "cannot win" : "can win");
-   printf("Side to move: %s\n", board->turn == White ? "White" : "Black");
-   printf("Final evaluation: %d\n", terms->value);
-
-   return 0;
 }

@@ -1,6 +1,6 @@
 // eval.h: the static evaluation: piece-square sums, material and pawn
 // records, mobility, king shelter, passed pawns and patterns, blended by the
-// game phase, with the draw knowledge applied; and the "quorvil eval" tool.
+// game phase, with the draw knowledge applied; and its terms one by one.
 
 #ifndef QUORVIL_EVAL_EVAL_H
 #define QUORVIL_EVAL_EVAL_H
@@ -46,9 +46,5 @@ void eval_pattern(const board_t * board, int * opening, int * endgame);
 
 // Recomputes every term of the static evaluation of the board into *terms.
 void eval_terms(const board_t * board, eval_terms_t * terms);
-
-// The "quorvil eval [FEN]" tool: prints the terms of the static evaluation
-// and "Final evaluation: N"; argv[0] is the first argument after "eval".
-int eval_command(int argc, char * argv[]);
 
 #endif // !defined QUORVIL_EVAL_EVAL_H

@@ -3,11 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "eval/eval.h"
 #include "frontend/protocol.h"
+#include "frontend/tools.h"
 #include "frontend/util.h"
-#include "movegen/perft.h"
-#include "search/bench.h"
 
 int main(int argc, char * argv[]) {
 

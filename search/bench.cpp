@@ -1,11 +1,12 @@
-// bench.cpp: the bench tool. Each built-in position is searched from a
-// cleared table to a fixed depth; the total node count is a signature of the
-// engine's search and evaluation that must not change by accident.
+// bench.cpp: the bench positions and their searches. Each built-in position
+// is searched from a cleared table to a fixed depth; the total node count is
+// a signature of the engine's search and evaluation that must not change by
+// accident.
 
 #include "search/bench.h"
 
+#include <cassert>
 #include <cstdio>
-#include <cstdlib>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,10 +14,8 @@
 #include "frontend/protocol.h"
 #include "frontend/util.h"
 #include "position/fen.h"
-#include "position/move.h"
 #include "search/search.h"
 #include "search/trans.h"
-#include "search/value.h"
 
 // Openings, middlegames, endgames, mates, checks, promotions, en passant,
 // castling both ways, a mated and a stalemated side.
@@ -98,78 +97,40 @@ static void bench_restore(int saved) {
    close(saved);
 }
 
-// The score of the best move as a report shows it.
-static void bench_score(char string[], int size) {
-
-   int mate = value_to_mate(SearchBest.value);
-
-   if (mate != 0) {
-      snprintf(string, size_t(size), "mate %d", mate);
-   } else {
-      snprintf(string, size_t(size), "cp %d", SearchBest.value);
-   }
+int bench_position_nb() {
+   return BenchFenNb;
 }
 
-int bench_command(int argc, char * argv[]) {
+void bench_position(int index, int depth, bench_result_t * result) {
 
-   int depth = BenchDefaultDepth;
+   assert(index >= 0 && index < BenchFenNb);
+   assert(depth >= 1 && depth < MaxDepth);
+   assert(result != nullptr);
 
-   if (argc >= 1) {
-      char * end = nullptr;
-      long value = strtol(argv[0], &end, 10);
-      if (end == argv[0] || *end != '\0' || value < 1 || value >= MaxDepth) {
-         fprintf(stderr, "bench_command(): depth must be a number from 1 to %d\n", MaxDepth - 1);
-         return EXIT_FAILURE;
-      }
-      depth = int(value);
-   }
+   // every position starts from an empty table and fresh search records
+   // (the search clears killers and history itself)
+   trans_clear(Trans);
+   search_clear();
+   board_from_fen(SearchInput.board, BenchFens[index]);
 
-   // the option-dependent tables, as the dialogue builds them at its first command
-   init();
+   SearchInput.depth_limited = true;
+   SearchInput.depth_limit = depth;
+   SearchInfo.poll_input = false; // no input is read: at its end it would end the process
 
-   int64_t node_total = 0;
-   double time_total = 0.0;
+   int saved = bench_silence();
+   double start = now_real();
 
-   for (int i = 0; i < BenchFenNb; i++) {
+   Searching = true;
+   search();
+   search_update_current();
+   Searching = false;
 
-      // every position starts from an empty table and fresh search records
-      // (the search clears killers and history itself)
-      trans_clear(Trans);
-      search_clear();
-      board_from_fen(SearchInput.board, BenchFens[i]);
+   double time = now_real() - start;
+   bench_restore(saved);
 
-      SearchInput.depth_limited = true;
-      SearchInput.depth_limit = depth;
-      SearchInfo.poll_input = false; // no input is read: at its end it would end the process
-
-      int saved = bench_silence();
-      double start = now_real();
-
-      Searching = true;
-      search();
-      search_update_current();
-      Searching = false;
-
-      double time = now_real() - start;
-      bench_restore(saved);
-
-      node_total += SearchCurrent.node_count;
-      time_total += time;
-
-      char move_string[256];
-      char score_string[64];
-      move_to_string(SearchBest.move, move_string, sizeof(move_string));
-      bench_score(score_string, sizeof(score_string));
-
-      printf("Position %d/%d: bestmove %s score %s depth %d nodes %lld\n", i + 1, BenchFenNb,
-             move_string, score_string, SearchBest.depth, (long long) SearchCurrent.node_count);
-   }
-
-   double nps = time_total > 0.0 ? double(node_total) / time_total : 0.0;
-
-   printf("\n");
-   printf("Nodes searched: %lld\n", (long long) node_total);
-   printf("%lld nodes %.0f nps\n", (long long) node_total, nps);
-
-   return EXIT_SUCCESS;
+   result->move = SearchBest.move;
+   result->value = SearchBest.value;
+   result->depth = SearchBest.depth;
+   result->node_count = SearchCurrent.node_count;
+   result->time = time;
 }

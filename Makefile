@@ -1,0 +1,67 @@
+# Makefile: one Quorvil executable tuned for the machine that builds it, with
+# nothing but make and a C++20 compiler (no CMake, no test libraries). It is
+# what OpenBench workers run; CMakeLists.txt stays the build for development
+# and tests.
+#
+#   make [EXE=path] [CXX=compiler] [-jN]   builds EXE (default: quorvil here)
+#   make clean [EXE=path]                  removes EXE and the object files
+#   make print-sources                     the sources compiled, one per line
+#   make print-flags                       the engine's own compiler flags
+#
+# CXXFLAGS, CPPFLAGS, LDFLAGS and LDLIBS given to make are added to the
+# engine's own flags; OBJDIR (default obj) is where the object files go.
+
+# The Release flags of the CMake build: CMAKE_CXX_FLAGS_RELEASE (-O3 -DNDEBUG),
+# add_compile_options (-Wall -Wextra) and CMAKE_CXX_STANDARD (-std=c++20).
+# Keep them in step with CMakeLists.txt (a test compares them with the flags
+# of a CMake Release build), with one difference on purpose:
+# -march=native instead of the two fixed processor variants, since this
+# build plays on the machine that builds it. They are passed to the link too,
+# where -flto=auto optimises the whole engine across its modules.
+QUORVIL_FLAGS = -std=c++20 -O3 -DNDEBUG -Wall -Wextra -flto=auto -march=native
+
+EXE ?= quorvil
+OBJDIR ?= obj
+
+# The engine's sources: every .cpp of the five module folders, the same glob
+# as CMake's (which keeps frontend/main.cpp for the executables and the rest
+# for the engine library); a test checks that the two lists agree.
+ROOT := $(patsubst %/,%,$(dir $(abspath $(lastword $(MAKEFILE_LIST)))))
+MODULES := frontend position movegen eval search
+SOURCES := $(sort $(patsubst $(ROOT)/%,%,$(foreach m,$(MODULES),$(wildcard $(ROOT)/$(m)/*.cpp))))
+OBJECTS := $(patsubst %.cpp,$(OBJDIR)/%.o,$(SOURCES))
+DEPENDS := $(OBJECTS:.o=.d)
+
+COMPILE = $(CXX) $(QUORVIL_FLAGS) $(CXXFLAGS) $(CPPFLAGS) -I$(ROOT)
+LINK = $(CXX) $(QUORVIL_FLAGS) $(CXXFLAGS) $(LDFLAGS)
+
+.PHONY: all clean print-sources print-flags FORCE
+.DELETE_ON_ERROR:
+
+all: $(EXE)
+
+$(EXE): $(OBJECTS) $(OBJDIR)/flags
+	@mkdir -p $(@D)
+	$(LINK) $(OBJECTS) -o $@ $(LDLIBS)
+
+$(OBJDIR)/%.o: $(ROOT)/%.cpp $(OBJDIR)/flags
+	@mkdir -p $(@D)
+	$(COMPILE) -MMD -MP -c $< -o $@
+
+# The compiler and flags of the last build: rewritten only when they change,
+# so that a build with another CXX or other flags recompiles everything.
+$(OBJDIR)/flags: FORCE
+	@mkdir -p $(@D)
+	@echo '$(COMPILE) | $(LINK) $(LDLIBS)' | cmp -s - $@ || echo '$(COMPILE) | $(LINK) $(LDLIBS)' > $@
+
+clean:
+	rm -f $(EXE) $(OBJECTS) $(DEPENDS) $(OBJDIR)/flags
+	@for d in $(sort $(dir $(OBJECTS))) $(OBJDIR)/; do rmdir "$$d" 2>/dev/null || true; done
+
+print-sources:
+	@printf '%s\n' $(SOURCES)
+
+print-flags:
+	@echo $(QUORVIL_FLAGS)
+
+-include $(DEPENDS)
