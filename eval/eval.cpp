@@ -12,6 +12,7 @@
 #include "frontend/option.h"
 #include "frontend/protocol.h"
 #include "movegen/see.h"
+#include "position/bitboard.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/move.h"
@@ -25,10 +26,6 @@ static int PieceActivityWeight;
 static int KingSafetyWeight;
 static int PassedPawnWeight;
 
-// Mobility unit of a square content for each colour: 1 for an empty square
-// or an enemy man, 0 for an own man or the edge.
-static int MobUnit[2][256];
-
 // The kind of a piece code: its colour bits cleared.
 static inline int eval_kind(int piece) {
    return piece & ~(WhiteFlag | BlackFlag);
@@ -40,19 +37,7 @@ void eval_init() {
    KingSafetyWeight = option_get_weight("King Safety");
    PassedPawnWeight = option_get_weight("Passed Pawns");
 
-   for (int colour = 0; colour < 2; colour++) {
-
-      for (int content = 0; content < 256; content++) MobUnit[colour][content] = 0;
-
-      int opp = colour ^ 1;
-      MobUnit[colour][Empty] = 1;
-      MobUnit[colour][PawnMake[opp]] = 1;
-      MobUnit[colour][KnightFlag | (opp + 1)] = 1;
-      MobUnit[colour][BishopFlag | (opp + 1)] = 1;
-      MobUnit[colour][RookFlag | (opp + 1)] = 1;
-      MobUnit[colour][QueenFlags | (opp + 1)] = 1;
-      MobUnit[colour][KingFlag | (opp + 1)] = 1;
-   }
+   bitboard_init();
 }
 
 int eval(const board_t * board) {
@@ -117,23 +102,6 @@ int eval(const board_t * board) {
    return (board->turn == White) ? value : -value;
 }
 
-// Mobility along lines: the empty squares passed and the unit of the square that stops each walk.
-static inline int eval_slide(const board_t * board, const int * unit, int from, const int inc[]) {
-
-   int mob = 0;
-
-   for (int i = 0; inc[i] != 0; i++) {
-      int to = from + inc[i];
-      while (board->square[to] == Empty) {
-         mob++;
-         to += inc[i];
-      }
-      mob += unit[board->square[to]];
-   }
-
-   return mob;
-}
-
 void eval_piece(const board_t * board, const pawn_info_t * pawn_info, int * opening, int * endgame) {
 
    assert(board != nullptr);
@@ -144,10 +112,15 @@ void eval_piece(const board_t * board, const pawn_info_t * pawn_info, int * open
    int op[2] = { 0, 0 };
    int eg[2] = { 0, 0 };
 
+   uint64_t occupied = board->colour_bits[White] | board->colour_bits[Black];
+
    for (int me = 0; me < 2; me++) {
 
       int opp = me ^ 1;
-      const int * unit = MobUnit[me];
+
+      // a line's empty squares plus its stopper when that is an enemy man
+      // (what a walk over the mailbox counts) are the attacked squares without an own man
+      uint64_t target = ~board->colour_bits[me];
 
       // the seventh rank counts while the opponent has pawns to win there or its king is shut in
       bool seventh = (pawn_info->pawn_flags[opp] & SecondRankPawnFlag) != 0
@@ -157,14 +130,14 @@ void eval_piece(const board_t * board, const pawn_info_t * pawn_info, int * open
 
          int from = *ptr;
          int piece = board->square[from];
+         int index = SquareTo64[from];
          int mob;
 
          switch (eval_kind(piece)) {
 
          case KnightFlag:
 
-            mob = -4;
-            for (int i = 0; KnightInc[i] != 0; i++) mob += unit[board->square[from + KnightInc[i]]];
+            mob = -4 + bitboard_count(KnightAttack64[index] & target);
 
             op[me] += mob * 4;
             eg[me] += mob * 4;
@@ -172,7 +145,7 @@ void eval_piece(const board_t * board, const pawn_info_t * pawn_info, int * open
 
          case BishopFlag:
 
-            mob = -6 + eval_slide(board, unit, from, BishopInc);
+            mob = -6 + bitboard_count(bitboard_bishop(index, occupied) & target);
 
             op[me] += mob * 5;
             eg[me] += mob * 5;
@@ -180,7 +153,7 @@ void eval_piece(const board_t * board, const pawn_info_t * pawn_info, int * open
 
          case RookFlag:
 
-            mob = -7 + eval_slide(board, unit, from, RookInc);
+            mob = -7 + bitboard_count(bitboard_rook(index, occupied) & target);
 
             op[me] += mob * 2;
             eg[me] += mob * 4;
@@ -193,7 +166,7 @@ void eval_piece(const board_t * board, const pawn_info_t * pawn_info, int * open
 
          case QueenFlags:
 
-            mob = -13 + eval_slide(board, unit, from, QueenInc);
+            mob = -13 + bitboard_count((bitboard_bishop(index, occupied) | bitboard_rook(index, occupied)) & target);
 
             op[me] += mob * 1;
             eg[me] += mob * 2;
