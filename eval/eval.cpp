@@ -26,11 +26,6 @@ static int PieceActivityWeight;
 static int KingSafetyWeight;
 static int PassedPawnWeight;
 
-// The kind of a piece code: its colour bits cleared.
-static inline int eval_kind(int piece) {
-   return piece & ~(WhiteFlag | BlackFlag);
-}
-
 void eval_init() {
 
    PieceActivityWeight = option_get_weight("Piece Activity");
@@ -109,6 +104,9 @@ void eval_piece(const board_t * board, const pawn_info_t * pawn_info, int * open
    assert(opening != nullptr);
    assert(endgame != nullptr);
 
+   // each colour's relative seventh rank as 64-index bits
+   static constexpr uint64_t SeventhRank[2] = { 0x00FF000000000000ULL, 0x000000000000FF00ULL };
+
    int op[2] = { 0, 0 };
    int eg[2] = { 0, 0 };
 
@@ -122,64 +120,38 @@ void eval_piece(const board_t * board, const pawn_info_t * pawn_info, int * open
       // (what a walk over the mailbox counts) are the attacked squares without an own man
       uint64_t target = ~board->colour_bits[me];
 
+      // the mobility of each kind, summed over its men: the weights distribute over the sum
+      int knight = 0, bishop = 0, rook = 0, queen = 0;
+
+      for (uint64_t set = board->kind_bits[WhiteKnight12 + me]; set != 0; set &= set - 1) {
+         knight += -4 + bitboard_count(KnightAttack64[bitboard_first(set)] & target);
+      }
+
+      for (uint64_t set = board->kind_bits[WhiteBishop12 + me]; set != 0; set &= set - 1) {
+         bishop += -6 + bitboard_count(bitboard_bishop(bitboard_first(set), occupied) & target);
+      }
+
+      for (uint64_t set = board->kind_bits[WhiteRook12 + me]; set != 0; set &= set - 1) {
+         rook += -7 + bitboard_count(bitboard_rook(bitboard_first(set), occupied) & target);
+      }
+
+      for (uint64_t set = board->kind_bits[WhiteQueen12 + me]; set != 0; set &= set - 1) {
+         int index = bitboard_first(set);
+         queen += -13 + bitboard_count((bitboard_bishop(index, occupied) | bitboard_rook(index, occupied)) & target);
+      }
+
+      op[me] += knight * 4 + bishop * 5 + rook * 2 + queen * 1;
+      eg[me] += knight * 4 + bishop * 5 + rook * 4 + queen * 2;
+
       // the seventh rank counts while the opponent has pawns to win there or its king is shut in
       bool seventh = (pawn_info->pawn_flags[opp] & SecondRankPawnFlag) != 0
                   || square_rank_relative(board->piece_list[opp][0], me) == Rank8;
 
-      for (const int * ptr = &board->piece_list[me][1]; *ptr != SquareNone; ptr++) {
-
-         int from = *ptr;
-         int piece = board->square[from];
-         int index = SquareTo64[from];
-         int mob;
-
-         switch (eval_kind(piece)) {
-
-         case KnightFlag:
-
-            mob = -4 + bitboard_count(KnightAttack64[index] & target);
-
-            op[me] += mob * 4;
-            eg[me] += mob * 4;
-            break;
-
-         case BishopFlag:
-
-            mob = -6 + bitboard_count(bitboard_bishop(index, occupied) & target);
-
-            op[me] += mob * 5;
-            eg[me] += mob * 5;
-            break;
-
-         case RookFlag:
-
-            mob = -7 + bitboard_count(bitboard_rook(index, occupied) & target);
-
-            op[me] += mob * 2;
-            eg[me] += mob * 4;
-
-            if (seventh && square_rank_relative(from, me) == Rank7) {
-               op[me] += 20;
-               eg[me] += 40;
-            }
-            break;
-
-         case QueenFlags:
-
-            mob = -13 + bitboard_count((bitboard_bishop(index, occupied) | bitboard_rook(index, occupied)) & target);
-
-            op[me] += mob * 1;
-            eg[me] += mob * 2;
-
-            if (seventh && square_rank_relative(from, me) == Rank7) {
-               op[me] += 10;
-               eg[me] += 20;
-            }
-            break;
-
-         default:
-            break;
-         }
+      if (seventh) {
+         int rooks = bitboard_count(board->kind_bits[WhiteRook12 + me] & SeventhRank[me]);
+         int queens = bitboard_count(board->kind_bits[WhiteQueen12 + me] & SeventhRank[me]);
+         op[me] += rooks * 20 + queens * 10;
+         eg[me] += rooks * 40 + queens * 20;
       }
    }
 

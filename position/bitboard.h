@@ -25,6 +25,9 @@ extern magic_t RookMagic[64];
 // The bit of a 64-index.
 inline uint64_t bitboard_of(int index) { return uint64_t(1) << index; }
 
+// The lowest 64-index of a non-empty set.
+inline int bitboard_first(uint64_t set) { return __builtin_ctzll(set); }
+
 // The number of squares in the set; the same count whichever instruction computes it.
 inline int bitboard_count(uint64_t set) {
 #if defined(__POPCNT__)

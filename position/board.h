@@ -40,6 +40,7 @@ struct board_t {
    int kind_count[16]; // men per 12-index (entries 0..11 used)
    int pawn_file_bits[2][16]; // per colour and file code, bit (relative rank - 4)
    uint64_t colour_bits[2]; // per colour, the squares of its men as 64-index bits
+   uint64_t kind_bits[12]; // per 12-index, the squares of those men as 64-index bits
    int turn; // side to move
    int castle_flags; // rights still held
    int ep_square; // square behind a pawn just advanced two, if it can be taken

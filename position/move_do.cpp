@@ -54,6 +54,7 @@ void square_clear(board_t * board, int square, int piece, bool update) {
    // 3.
    if (pawn) board->pawn_file_bits[colour][square_file(square)] ^= board_pawn_bit(square, colour);
    board->colour_bits[colour] ^= board_square_bit(square);
+   board->kind_bits[k] ^= board_square_bit(square);
 
    // 4.
    board->kind_count[k]--;
@@ -101,6 +102,7 @@ void square_set(board_t * board, int square, int piece, int pos, bool update) {
    // 3.
    if (pawn) board->pawn_file_bits[colour][square_file(square)] ^= board_pawn_bit(square, colour);
    board->colour_bits[colour] ^= board_square_bit(square);
+   board->kind_bits[k] ^= board_square_bit(square);
 
    // 4.
    board->kind_count[k]++;
@@ -135,7 +137,9 @@ void square_move(board_t * board, int from, int to, int piece, bool update) {
    board->list_index[from] = -1;
    board->square[to] = piece;
    board->list_index[to] = pos;
-   board->colour_bits[colour] ^= board_square_bit(from) ^ board_square_bit(to);
+   uint64_t move_bits = board_square_bit(from) ^ board_square_bit(to);
+   board->colour_bits[colour] ^= move_bits;
+   board->kind_bits[PieceTo12[piece]] ^= move_bits;
    if (piece_is_pawn(piece)) {
       board->pawn_list[colour][pos] = to;
       // 2.

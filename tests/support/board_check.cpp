@@ -51,6 +51,7 @@ std::string board_check(const board_t * board) {
    int kinds[12] = {};
    int file_bits[2][16] = {};
    uint64_t colour_bits[2] = { 0, 0 };
+   uint64_t kind_bits[12] = {};
    int opening = 0, endgame = 0;
    uint64_t key = 0, pawn_key = 0;
    for (int sq = 0; sq < 256; sq++) {
@@ -70,6 +71,7 @@ std::string board_check(const board_t * board) {
       int s = SquareTo64[sq];
       kinds[k]++;
       colour_bits[colour] |= uint64_t(1) << s;
+      kind_bits[k] |= uint64_t(1) << s;
       opening += Pst[k][s][Opening];
       endgame += Pst[k][s][Endgame];
       key ^= Random64[64 * k + s];
@@ -103,6 +105,7 @@ std::string board_check(const board_t * board) {
    if (board->total_count != total) return fail(board, "total_count");
    for (int k = 0; k < 12; k++) {
       if (board->kind_count[k] != kinds[k]) return fail(board, "kind_count " + std::to_string(k));
+      if (board->kind_bits[k] != kind_bits[k]) return fail(board, "kind_bits " + std::to_string(k));
    }
 
    // sums
@@ -163,6 +166,7 @@ std::string board_diff(const board_t * a, const board_t * b) {
    }
    DIFF(total_count);
    for (int k = 0; k < 12; k++) DIFF(kind_count[k]);
+   for (int k = 0; k < 12; k++) DIFF(kind_bits[k]);
    DIFF(turn);
    DIFF(castle_flags);
    DIFF(ep_square);
