@@ -234,6 +234,9 @@ void eval_passer(const board_t * board, const pawn_info_t * pawn_info, int * ope
    assert(opening != nullptr);
    assert(endgame != nullptr);
 
+   // no passed pawn adds nothing
+   if ((pawn_info->passed_files[White] | pawn_info->passed_files[Black]) == 0) return;
+
    int op[2] = { 0, 0 };
    int eg[2] = { 0, 0 };
 
@@ -317,75 +320,102 @@ void eval_pattern(const board_t * board, int * opening, int * endgame) {
    assert(opening != nullptr);
    assert(endgame != nullptr);
 
+   // the squares each group needs its bishop or king on: a group whose man
+   // is on none of them adds nothing, so it is not looked at
+   static constexpr uint64_t WhiteTrapped = bitboard_square(A7) | bitboard_square(B8) | bitboard_square(H7) | bitboard_square(G8) | bitboard_square(A6) | bitboard_square(H6);
+   static constexpr uint64_t BlackTrapped = bitboard_square(A2) | bitboard_square(B1) | bitboard_square(H2) | bitboard_square(G1) | bitboard_square(A3) | bitboard_square(H3);
+   static constexpr uint64_t WhiteBlocked = bitboard_square(C1) | bitboard_square(F1);
+   static constexpr uint64_t BlackBlocked = bitboard_square(C8) | bitboard_square(F8);
+   static constexpr uint64_t WhiteShutIn = bitboard_square(B1) | bitboard_square(C1) | bitboard_square(F1) | bitboard_square(G1);
+   static constexpr uint64_t BlackShutIn = bitboard_square(B8) | bitboard_square(C8) | bitboard_square(F8) | bitboard_square(G8);
+
    const int * square = board->square;
+   const uint64_t * kind_bits = board->kind_bits;
    int op = 0, eg = 0;
 
    // trapped bishops
-   if ((square[A7] == WhiteBishop && square[B6] == BlackPawn) || (square[B8] == WhiteBishop && square[C7] == BlackPawn)) {
-      op -= 100;
-      eg -= 100;
+   if ((kind_bits[WhiteBishop12] & WhiteTrapped) != 0) {
+
+      if ((square[A7] == WhiteBishop && square[B6] == BlackPawn) || (square[B8] == WhiteBishop && square[C7] == BlackPawn)) {
+         op -= 100;
+         eg -= 100;
+      }
+
+      if ((square[H7] == WhiteBishop && square[G6] == BlackPawn) || (square[G8] == WhiteBishop && square[F7] == BlackPawn)) {
+         op -= 100;
+         eg -= 100;
+      }
+
+      if (square[A6] == WhiteBishop && square[B5] == BlackPawn) {
+         op -= 50;
+         eg -= 50;
+      }
+
+      if (square[H6] == WhiteBishop && square[G5] == BlackPawn) {
+         op -= 50;
+         eg -= 50;
+      }
    }
 
-   if ((square[H7] == WhiteBishop && square[G6] == BlackPawn) || (square[G8] == WhiteBishop && square[F7] == BlackPawn)) {
-      op -= 100;
-      eg -= 100;
-   }
+   if ((kind_bits[BlackBishop12] & BlackTrapped) != 0) {
 
-   if ((square[A2] == BlackBishop && square[B3] == WhitePawn) || (square[B1] == BlackBishop && square[C2] == WhitePawn)) {
-      op += 100;
-      eg += 100;
-   }
+      if ((square[A2] == BlackBishop && square[B3] == WhitePawn) || (square[B1] == BlackBishop && square[C2] == WhitePawn)) {
+         op += 100;
+         eg += 100;
+      }
 
-   if ((square[H2] == BlackBishop && square[G3] == WhitePawn) || (square[G1] == BlackBishop && square[F2] == WhitePawn)) {
-      op += 100;
-      eg += 100;
-   }
+      if ((square[H2] == BlackBishop && square[G3] == WhitePawn) || (square[G1] == BlackBishop && square[F2] == WhitePawn)) {
+         op += 100;
+         eg += 100;
+      }
 
-   if (square[A6] == WhiteBishop && square[B5] == BlackPawn) {
-      op -= 50;
-      eg -= 50;
-   }
+      if (square[A3] == BlackBishop && square[B4] == WhitePawn) {
+         op += 50;
+         eg += 50;
+      }
 
-   if (square[H6] == WhiteBishop && square[G5] == BlackPawn) {
-      op -= 50;
-      eg -= 50;
-   }
-
-   if (square[A3] == BlackBishop && square[B4] == WhitePawn) {
-      op += 50;
-      eg += 50;
-   }
-
-   if (square[H3] == BlackBishop && square[G4] == WhitePawn) {
-      op += 50;
-      eg += 50;
+      if (square[H3] == BlackBishop && square[G4] == WhitePawn) {
+         op += 50;
+         eg += 50;
+      }
    }
 
    // bishops blocked behind a centre pawn
-   if (square[D2] == WhitePawn && square[D3] != Empty && square[C1] == WhiteBishop) op -= 50;
-   if (square[E2] == WhitePawn && square[E3] != Empty && square[F1] == WhiteBishop) op -= 50;
-   if (square[D7] == BlackPawn && square[D6] != Empty && square[C8] == BlackBishop) op += 50;
-   if (square[E7] == BlackPawn && square[E6] != Empty && square[F8] == BlackBishop) op += 50;
+   if ((kind_bits[WhiteBishop12] & WhiteBlocked) != 0) {
+      if (square[D2] == WhitePawn && square[D3] != Empty && square[C1] == WhiteBishop) op -= 50;
+      if (square[E2] == WhitePawn && square[E3] != Empty && square[F1] == WhiteBishop) op -= 50;
+   }
+
+   if ((kind_bits[BlackBishop12] & BlackBlocked) != 0) {
+      if (square[D7] == BlackPawn && square[D6] != Empty && square[C8] == BlackBishop) op += 50;
+      if (square[E7] == BlackPawn && square[E6] != Empty && square[F8] == BlackBishop) op += 50;
+   }
 
    // rooks shut in by their own king
-   if ((square[C1] == WhiteKing || square[B1] == WhiteKing)
-    && (square[A1] == WhiteRook || square[A2] == WhiteRook || square[B1] == WhiteRook)) {
-      op -= 50;
+   if ((kind_bits[WhiteKing12] & WhiteShutIn) != 0) {
+
+      if ((square[C1] == WhiteKing || square[B1] == WhiteKing)
+       && (square[A1] == WhiteRook || square[A2] == WhiteRook || square[B1] == WhiteRook)) {
+         op -= 50;
+      }
+
+      if ((square[F1] == WhiteKing || square[G1] == WhiteKing)
+       && (square[H1] == WhiteRook || square[H2] == WhiteRook || square[G1] == WhiteRook)) {
+         op -= 50;
+      }
    }
 
-   if ((square[F1] == WhiteKing || square[G1] == WhiteKing)
-    && (square[H1] == WhiteRook || square[H2] == WhiteRook || square[G1] == WhiteRook)) {
-      op -= 50;
-   }
+   if ((kind_bits[BlackKing12] & BlackShutIn) != 0) {
 
-   if ((square[C8] == BlackKing || square[B8] == BlackKing)
-    && (square[A8] == BlackRook || square[A7] == BlackRook || square[B8] == BlackRook)) {
-      op += 50;
-   }
+      if ((square[C8] == BlackKing || square[B8] == BlackKing)
+       && (square[A8] == BlackRook || square[A7] == BlackRook || square[B8] == BlackRook)) {
+         op += 50;
+      }
 
-   if ((square[F8] == BlackKing || square[G8] == BlackKing)
-    && (square[H8] == BlackRook || square[H7] == BlackRook || square[G8] == BlackRook)) {
-      op += 50;
+      if ((square[F8] == BlackKing || square[G8] == BlackKing)
+       && (square[H8] == BlackRook || square[H7] == BlackRook || square[G8] == BlackRook)) {
+         op += 50;
+      }
    }
 
    *opening += op;

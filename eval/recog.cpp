@@ -79,9 +79,11 @@ void eval_draw(const board_t * board, const material_info_t * mat_info, const pa
    draw[White] = (mat_info->colour_flags[White] & CannotWinFlag) != 0;
    draw[Black] = (mat_info->colour_flags[Black] & CannotWinFlag) != 0;
 
-   // 2. general rules
+   // 2. general rules, looked at only where their flags are set (each rule needs its own)
 
-   for (int me = 0; me < 2; me++) {
+   int rule_flags = (mat_info->colour_flags[White] | mat_info->colour_flags[Black]) & (BishopPawnsFlag | BlockadeFlag | KnightPawnFlag);
+
+   for (int me = 0; me < 2 && rule_flags != 0; me++) {
 
       int opp = me ^ 1;
       int king = board->piece_list[opp][0]; // the defending king

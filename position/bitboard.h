@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "position/square.h"
+
 // One slider's table slot: the squares whose occupancy matters and the
 // multiplier that maps each occupancy of them to its own attack set.
 struct magic_t {
@@ -27,6 +29,9 @@ inline uint64_t bitboard_of(int index) { return uint64_t(1) << index; }
 
 // The lowest 64-index of a non-empty set.
 inline int bitboard_first(uint64_t set) { return __builtin_ctzll(set); }
+
+// The bit of a playable square code of the mailbox, for constant sets.
+constexpr uint64_t bitboard_square(int square) { return uint64_t(1) << (((square >> 4) - 4) * 8 + (square & 15) - 4); }
 
 // The number of squares in the set; the same count whichever instruction computes it.
 inline int bitboard_count(uint64_t set) {
