@@ -65,7 +65,7 @@ int eval(const board_t * board) {
    // 4. positional terms
 
    eval_piece(board, pawn_info, &opening, &endgame);
-   eval_king(board, mat_info, &opening, &endgame);
+   eval_king(board, mat_info, pawn_info, &opening, &endgame);
    eval_passer(board, pawn_info, &opening, &endgame);
    eval_pattern(board, &opening, &endgame);
 
@@ -186,10 +186,11 @@ int shelter_square(const board_t * board, int square, int colour) {
    return penalty;
 }
 
-void eval_king(const board_t * board, const material_info_t * mat_info, int * opening, int * endgame) {
+void eval_king(const board_t * board, const material_info_t * mat_info, const pawn_info_t * pawn_info, int * opening, int * endgame) {
 
    assert(board != nullptr);
    assert(mat_info != nullptr);
+   assert(pawn_info != nullptr);
    assert(opening != nullptr);
    assert(endgame != nullptr);
 
@@ -199,24 +200,25 @@ void eval_king(const board_t * board, const material_info_t * mat_info, int * op
 
    static constexpr int KingSide[2] = { CastleWhiteKingSide, CastleBlackKingSide };
    static constexpr int QueenSide[2] = { CastleWhiteQueenSide, CastleBlackQueenSide };
-   static constexpr int KingSideSquare[2] = { G1, G8 };
-   static constexpr int QueenSideSquare[2] = { B1, B8 };
 
    for (int me = 0; me < 2; me++) {
 
       if ((mat_info->colour_flags[me] & KingDangerFlag) == 0) continue;
 
-      // 1. the king's square, or a better one castling still reaches
-      int shelter = shelter_square(board, board->piece_list[me][0], me);
+      // 1. the king's square, or a better one castling still reaches (g1 or
+      // b1 from the side's view); the pawn record holds the shelter of every
+      // first-rank square
+      int king = board->piece_list[me][0];
+      int shelter = (square_rank_relative(king, me) == Rank1) ? pawn_shelter(pawn_info, me, square_file(king)) : shelter_square(board, king, me);
       int best = shelter;
 
       if ((board->castle_flags & KingSide[me]) != 0) {
-         int castle = shelter_square(board, KingSideSquare[me], me);
+         int castle = pawn_shelter(pawn_info, me, FileG);
          if (castle < best) best = castle;
       }
 
       if ((board->castle_flags & QueenSide[me]) != 0) {
-         int castle = shelter_square(board, QueenSideSquare[me], me);
+         int castle = pawn_shelter(pawn_info, me, FileB);
          if (castle < best) best = castle;
       }
 
@@ -444,7 +446,7 @@ void eval_terms(const board_t * board, eval_terms_t * terms) {
 
    // each term on its own, as it would add to the totals
    eval_piece(board, pawn_info, &terms->mobility[0], &terms->mobility[1]);
-   eval_king(board, mat_info, &terms->king[0], &terms->king[1]);
+   eval_king(board, mat_info, pawn_info, &terms->king[0], &terms->king[1]);
    eval_passer(board, pawn_info, &terms->passer[0], &terms->passer[1]);
    eval_pattern(board, &terms->pattern[0], &terms->pattern[1]);
 

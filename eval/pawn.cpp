@@ -266,4 +266,28 @@ void pawn_comp_info(pawn_info_t * info, const board_t * board) {
       info->pawn_flags[me] = uint8_t(flags[me]);
       info->passed_files[me] = uint8_t(passed_bits[me]);
    }
+
+   // 4. the shelter of a king on each first-rank square, counted as
+   // shelter_square counts it: from the first rank every pawn of a file is
+   // at or ahead of the king
+   for (int me = 0; me < 2; me++) {
+
+      int term[16] = {};
+
+      for (int file = FileA; file <= FileH; file++) {
+         int k = Rank8 - BitFirst[board->pawn_file_bits[me][file]];
+         term[file] = 36 - k * k;
+      }
+
+      for (int file = FileA; file <= FileH; file++) {
+
+         int penalty = 2 * term[file];
+         if (file != FileA) penalty += term[file - 1];
+         if (file != FileH) penalty += term[file + 1];
+         if (penalty == 0) penalty = 11;
+
+         int bare = (file == FileA || file == FileH) ? 108 : 144;
+         info->shelter_relief[me][file - FileA] = uint8_t(bare - penalty);
+      }
+   }
 }

@@ -40,7 +40,17 @@ struct pawn_info_t {
    uint8_t pawn_flags[2]; // White, Black: SecondRankPawnFlag
    uint8_t passed_files[2]; // file masks of the passed pawns
    uint8_t front_square[2]; // relative rank * 16 + file of a one-file front pawn, or 0
+   // per colour and file (from a), how far the colour's pawns lower the
+   // shelter penalty of a king on its first rank below that of no pawns at all:
+   // 0 without pawns, so the zeroed entry a pawnless position meets reads right
+   uint8_t shelter_relief[2][8];
 };
+
+// The shelter penalty of a king of the colour on its first rank at the file, from the record.
+inline int pawn_shelter(const pawn_info_t * info, int colour, int file) {
+   int bare = (file == FileA || file == FileH) ? 108 : 144; // every file term 36, the middle one twice
+   return bare - info->shelter_relief[colour][file - FileA];
+}
 
 // The pawn-structure cache.
 struct pawn_t {

@@ -61,8 +61,10 @@ pair_t king_term(const char fen[]) {
    board_t * board = fixture_board(fen);
    material_info_t mat_info[1];
    material_get_info(mat_info, board);
+   pawn_info_t pawn_info[1];
+   pawn_get_info(pawn_info, board);
    pair_t pair;
-   eval_king(board, mat_info, &pair.opening, &pair.endgame);
+   eval_king(board, mat_info, pawn_info, &pair.opening, &pair.endgame);
    return pair;
 }
 
@@ -149,7 +151,7 @@ TEST_F(Eval, TermsAddToTheirTotals) {
 
    pair_t alone;
    eval_piece(board, pawn_info, &alone.opening, &alone.endgame);
-   eval_king(board, mat_info, &alone.opening, &alone.endgame);
+   eval_king(board, mat_info, pawn_info, &alone.opening, &alone.endgame);
    eval_passer(board, pawn_info, &alone.opening, &alone.endgame);
    eval_pattern(board, &alone.opening, &alone.endgame);
 
@@ -157,7 +159,7 @@ TEST_F(Eval, TermsAddToTheirTotals) {
    added.opening = 1000;
    added.endgame = -1000;
    eval_piece(board, pawn_info, &added.opening, &added.endgame);
-   eval_king(board, mat_info, &added.opening, &added.endgame);
+   eval_king(board, mat_info, pawn_info, &added.opening, &added.endgame);
    eval_passer(board, pawn_info, &added.opening, &added.endgame);
    eval_pattern(board, &added.opening, &added.endgame);
 
@@ -513,6 +515,12 @@ TEST_F(Eval, CachesAgreeWithComputation) {
          ASSERT_EQ(pawn_cached->pawn_flags[colour], pawn_fresh->pawn_flags[colour]) << fen;
          ASSERT_EQ(pawn_cached->passed_files[colour], pawn_fresh->passed_files[colour]) << fen;
          ASSERT_EQ(pawn_cached->front_square[colour], pawn_fresh->front_square[colour]) << fen;
+         // the first-rank shelters are what shelter_square counts
+         for (int file = FileA; file <= FileH; file++) {
+            int square = square_make(file, Rank1 ^ (colour == White ? 0 : 15));
+            ASSERT_EQ(pawn_shelter(pawn_cached, colour, file), shelter_square(board, square, colour)) << fen << " " << file;
+            ASSERT_EQ(pawn_shelter(pawn_fresh, colour, file), shelter_square(board, square, colour)) << fen << " " << file;
+         }
       }
 
       // and eval is what its terms make
