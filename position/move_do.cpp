@@ -173,7 +173,8 @@ static inline void castle_rook(int king_to, int * rook_from, int * rook_to) {
    }
 }
 
-void move_do(board_t * board, int move, undo_t * undo) {
+// flatten: the square helpers are inlined with their update flag known, the same work without the calls
+[[gnu::flatten]] void move_do(board_t * board, int move, undo_t * undo) {
    assert(board != nullptr);
    assert(move_is_ok(move));
    assert(undo != nullptr);
@@ -264,7 +265,8 @@ void move_do(board_t * board, int move, undo_t * undo) {
    }
 }
 
-void move_undo(board_t * board, int move, const undo_t * undo) {
+// flatten: as in move_do
+[[gnu::flatten]] void move_undo(board_t * board, int move, const undo_t * undo) {
    assert(board != nullptr);
    assert(move_is_ok(move));
    assert(undo != nullptr);
