@@ -56,7 +56,8 @@ constexpr int RookTableSize = 102400;
 static uint64_t BishopTable[BishopTableSize];
 static uint64_t RookTable[RookTableSize];
 
-// File and rank steps of the four diagonals and the four lines.
+// File and rank steps of the four diagonals and the four lines; steps 0
+// and 3 go both ways along one line through the square, 1 and 2 along the other.
 static constexpr int BishopStep[4][2] = { { -1, -1 }, { +1, -1 }, { -1, +1 }, { +1, +1 } };
 static constexpr int RookStep[4][2] = { { 0, -1 }, { -1, 0 }, { +1, 0 }, { 0, +1 } };
 
@@ -65,22 +66,30 @@ static bool bitboard_on(int file, int rank) {
    return file >= 0 && file < 8 && rank >= 0 && rank < 8;
 }
 
+// The squares reached from the 64-index by one step direction over the occupied set.
+static uint64_t bitboard_ray(int index, uint64_t occupied, const int step[2]) {
+
+   uint64_t set = 0;
+   int file = (index & 7) + step[0];
+   int rank = (index >> 3) + step[1];
+
+   while (bitboard_on(file, rank)) {
+      uint64_t bit = bitboard_of(rank * 8 + file);
+      set |= bit;
+      if ((occupied & bit) != 0) break;
+      file += step[0];
+      rank += step[1];
+   }
+
+   return set;
+}
+
 uint64_t bitboard_walk(int index, uint64_t occupied, bool diagonal) {
 
    const int (*step)[2] = diagonal ? BishopStep : RookStep;
    uint64_t set = 0;
 
-   for (int d = 0; d < 4; d++) {
-      int file = (index & 7) + step[d][0];
-      int rank = (index >> 3) + step[d][1];
-      while (bitboard_on(file, rank)) {
-         uint64_t bit = bitboard_of(rank * 8 + file);
-         set |= bit;
-         if ((occupied & bit) != 0) break;
-         file += step[d][0];
-         rank += step[d][1];
-      }
-   }
+   for (int d = 0; d < 4; d++) set |= bitboard_ray(index, occupied, step[d]);
 
    return set;
 }
@@ -89,16 +98,22 @@ uint64_t bitboard_walk(int index, uint64_t occupied, bool diagonal) {
 static void bitboard_init_slider(magic_t magic[], uint64_t table[], int table_size, const uint64_t multiplier[], bool diagonal) {
 
    (void) table_size;
+   const int (*step)[2] = diagonal ? BishopStep : RookStep;
    int offset = 0;
 
    for (int index = 0; index < 64; index++) {
 
       magic_t * m = &magic[index];
 
-      // 1. the edge squares never change a line's reach: leave them out of the mask
+      // 1. the edge squares never change a line's reach: leave them out of the masks
       uint64_t edges = ((0x00000000000000FFULL | 0xFF00000000000000ULL) & ~(0xFFULL << (index & ~7)))
                      | ((0x0101010101010101ULL | 0x8080808080808080ULL) & ~(0x0101010101010101ULL << (index & 7)));
-      m->mask = bitboard_walk(index, 0, diagonal) & ~edges;
+      uint64_t line_mask[2];
+      for (int line = 0; line < 2; line++) {
+         line_mask[line] = (bitboard_ray(index, 0, step[line]) | bitboard_ray(index, 0, step[3 - line])) & ~edges;
+      }
+
+      m->mask = line_mask[0] | line_mask[1];
       m->magic = multiplier[index];
       m->shift = 64 - bitboard_count(m->mask);
       m->attacks = &table[offset];
@@ -107,14 +122,29 @@ static void bitboard_init_slider(magic_t magic[], uint64_t table[], int table_si
       assert(offset + size <= table_size);
       for (int i = 0; i < size; i++) table[offset + i] = 0;
 
-      // 2. every subset of the mask, by the carry-rippler enumeration
+      // 2. the second line's occupancies (six squares at most) and their reach
+      uint64_t other[64], other_set[64];
+      int other_count = 0;
       uint64_t occupied = 0;
       do {
-         uint64_t set = bitboard_walk(index, occupied, diagonal);
-         uint64_t * slot = &table[offset + int((occupied * m->magic) >> m->shift)];
-         assert(*slot == 0 || *slot == set);
-         *slot = set;
-         occupied = (occupied - m->mask) & m->mask;
+         other[other_count] = occupied;
+         other_set[other_count] = bitboard_ray(index, occupied, step[1]) | bitboard_ray(index, occupied, step[2]);
+         other_count++;
+         occupied = (occupied - line_mask[1]) & line_mask[1];
+      } while (occupied != 0);
+
+      // 3. every occupancy of the mask joins one of each line (carry-rippler
+      // enumeration), and its attack set joins their reaches
+      occupied = 0;
+      do {
+         uint64_t first_set = bitboard_ray(index, occupied, step[0]) | bitboard_ray(index, occupied, step[3]);
+         for (int i = 0; i < other_count; i++) {
+            uint64_t set = first_set | other_set[i];
+            uint64_t * slot = &table[offset + int(((occupied | other[i]) * m->magic) >> m->shift)];
+            assert(*slot == 0 || *slot == set);
+            *slot = set;
+         }
+         occupied = (occupied - line_mask[0]) & line_mask[0];
       } while (occupied != 0);
 
       offset += size;
