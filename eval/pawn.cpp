@@ -110,29 +110,6 @@ void pawn_clear() {
    }
 }
 
-void pawn_get_info(pawn_info_t * info, const board_t * board) {
-
-   assert(info != nullptr);
-   assert(board != nullptr);
-   assert(Pawn.table != nullptr);
-
-   uint64_t key = board->pawn_key;
-   pawn_info_t * entry = &Pawn.table[uint32_t(key) & Pawn.index_mask];
-   uint32_t lock = uint32_t(key >> 32);
-
-   // hit
-   if (entry->lock == lock) {
-      *info = *entry;
-      return;
-   }
-
-   // miss: compute and always replace
-   pawn_comp_info(info, board);
-
-   *entry = *info;
-   entry->lock = lock;
-}
-
 void pawn_comp_info(pawn_info_t * info, const board_t * board) {
 
    assert(info != nullptr);

@@ -5,6 +5,7 @@
 #ifndef QUORVIL_EVAL_PAWN_H
 #define QUORVIL_EVAL_PAWN_H
 
+#include <cassert>
 #include <cstdint>
 
 #include "position/board.h"
@@ -69,10 +70,33 @@ void pawn_init();
 void pawn_alloc();
 // Empties every cache entry (all locks 0).
 void pawn_clear();
-// The pawn record of the board, from the cache or computed and stored on a miss.
-void pawn_get_info(pawn_info_t * info, const board_t * board);
 // Computes every field but lock from the board's pawns.
 void pawn_comp_info(pawn_info_t * info, const board_t * board);
+
+// The pawn record of the board, from the cache or computed and stored on a
+// miss (inline: every evaluation asks, and most find their entry).
+inline void pawn_get_info(pawn_info_t * info, const board_t * board) {
+
+   assert(info != nullptr);
+   assert(board != nullptr);
+   assert(Pawn.table != nullptr);
+
+   uint64_t key = board->pawn_key;
+   pawn_info_t * entry = &Pawn.table[uint32_t(key) & Pawn.index_mask];
+   uint32_t lock = uint32_t(key >> 32);
+
+   // hit
+   if (entry->lock == lock) {
+      *info = *entry;
+      return;
+   }
+
+   // miss: compute and always replace
+   pawn_comp_info(info, board);
+
+   *entry = *info;
+   entry->lock = lock;
+}
 
 // y_min up to the third relative rank rising to y_max on the seventh, by Bonus[x].
 inline int quad(int y_min, int y_max, int x) {
