@@ -222,8 +222,8 @@ void eval_king(const board_t * board, const material_info_t * mat_info, const pa
          if (castle < best) best = castle;
       }
 
-      // 2.
-      score[me] = -(((shelter + best) / 2) * 192 / 256);
+      // 2. (penalties are never negative: unsigned division gives the same quotients)
+      score[me] = -int(((unsigned(shelter + best) / 2) * 192) / 256);
    }
 
    *opening += ((score[White] - score[Black]) * KingSafetyWeight) / 256;

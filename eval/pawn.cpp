@@ -263,8 +263,7 @@ void pawn_comp_info(pawn_info_t * info, const board_t * board) {
          if (file != FileH) penalty += term[file + 1];
          if (penalty == 0) penalty = 11;
 
-         int bare = (file == FileA || file == FileH) ? 108 : 144;
-         info->shelter_relief[me][file - FileA] = uint8_t(bare - penalty);
+         info->shelter_relief[me][file - FileA] = uint8_t(ShelterBare[file] - penalty);
       }
    }
 }

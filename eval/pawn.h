@@ -47,10 +47,13 @@ struct pawn_info_t {
    uint8_t shelter_relief[2][8];
 };
 
+// Per file code, the shelter penalty of a king on its first rank without
+// pawns: every file term 36, the king's own file twice.
+inline constexpr int ShelterBare[16] = { 0, 0, 0, 0, 108, 144, 144, 144, 144, 144, 144, 108, 0, 0, 0, 0 };
+
 // The shelter penalty of a king of the colour on its first rank at the file, from the record.
 inline int pawn_shelter(const pawn_info_t * info, int colour, int file) {
-   int bare = (file == FileA || file == FileH) ? 108 : 144; // every file term 36, the middle one twice
-   return bare - info->shelter_relief[colour][file - FileA];
+   return ShelterBare[file] - info->shelter_relief[colour][file - FileA];
 }
 
 // The pawn-structure cache.
