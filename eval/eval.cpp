@@ -144,14 +144,18 @@ void eval_piece(const board_t * board, const pawn_info_t * pawn_info, int * open
       eg[me] += knight * 4 + bishop * 5 + rook * 4 + queen * 2;
 
       // the seventh rank counts while the opponent has pawns to win there or its king is shut in
-      bool seventh = (pawn_info->pawn_flags[opp] & SecondRankPawnFlag) != 0
-                  || square_rank_relative(board->piece_list[opp][0], me) == Rank8;
+      uint64_t rooks = board->kind_bits[WhiteRook12 + me] & SeventhRank[me];
+      uint64_t queens = board->kind_bits[WhiteQueen12 + me] & SeventhRank[me];
 
-      if (seventh) {
-         int rooks = bitboard_count(board->kind_bits[WhiteRook12 + me] & SeventhRank[me]);
-         int queens = bitboard_count(board->kind_bits[WhiteQueen12 + me] & SeventhRank[me]);
-         op[me] += rooks * 20 + queens * 10;
-         eg[me] += rooks * 40 + queens * 20;
+      if ((rooks | queens) != 0) {
+
+         bool seventh = (pawn_info->pawn_flags[opp] & SecondRankPawnFlag) != 0
+                     || square_rank_relative(board->piece_list[opp][0], me) == Rank8;
+
+         if (seventh) {
+            op[me] += bitboard_count(rooks) * 20 + bitboard_count(queens) * 10;
+            eg[me] += bitboard_count(rooks) * 40 + bitboard_count(queens) * 20;
+         }
       }
    }
 
