@@ -35,7 +35,8 @@ void eval_init() {
    bitboard_init();
 }
 
-int eval(const board_t * board) {
+// flatten: the terms are inlined into the one evaluation, the same work without the calls
+[[gnu::flatten]] int eval(const board_t * board) {
 
    assert(board != nullptr);
 
