@@ -168,8 +168,7 @@ void eval_piece(const board_t * board, const pawn_info_t * pawn_info, int * open
 // promotion rank down to the first own pawn at or ahead of the king's rank.
 static inline int shelter_file(const board_t * board, int file, int colour, int mask) {
 
-   int k = Rank8 - BitFirst[board->pawn_file_bits[colour][file] & mask];
-   return 36 - k * k;
+   return ShelterTerm[board->pawn_file_bits[colour][file] & mask];
 }
 
 int shelter_square(const board_t * board, int square, int colour) {

@@ -24,6 +24,7 @@ int BitFirst[256];
 int BitLast[256];
 int BitCount[256];
 int BitRev[256];
+int ShelterTerm[256];
 
 int Bonus[16];
 
@@ -73,6 +74,7 @@ void pawn_init_bit() {
       BitLast[mask] = last;
       BitCount[mask] = count;
       BitRev[mask] = rev;
+      ShelterTerm[mask] = 36 - (Rank8 - first) * (Rank8 - first);
    }
 }
 
@@ -249,18 +251,13 @@ void pawn_comp_info(pawn_info_t * info, const board_t * board) {
    // at or ahead of the king
    for (int me = 0; me < 2; me++) {
 
-      int term[16] = {};
-
-      for (int file = FileA; file <= FileH; file++) {
-         int k = Rank8 - BitFirst[board->pawn_file_bits[me][file]];
-         term[file] = 36 - k * k;
-      }
+      const int * bits = board->pawn_file_bits[me];
 
       for (int file = FileA; file <= FileH; file++) {
 
-         int penalty = 2 * term[file];
-         if (file != FileA) penalty += term[file - 1];
-         if (file != FileH) penalty += term[file + 1];
+         int penalty = 2 * ShelterTerm[bits[file]];
+         if (file != FileA) penalty += ShelterTerm[bits[file - 1]];
+         if (file != FileH) penalty += ShelterTerm[bits[file + 1]];
          if (penalty == 0) penalty = 11;
 
          info->shelter_relief[me][file - FileA] = uint8_t(ShelterBare[file] - penalty);

@@ -23,6 +23,9 @@ extern int BitFirst[256]; // lowest set position, 11 for the empty mask
 extern int BitLast[256]; // highest set position, 4 for the empty mask
 extern int BitCount[256]; // number of bits set
 extern int BitRev[256]; // the mask mirrored (position p <-> 15 - p)
+// The shelter a file gives a king: 36 - k * k, k counting from the promotion
+// rank down to the lowest pawn of the mask (0 for the empty mask).
+extern int ShelterTerm[256];
 
 // Rank weights of quad by relative rank (256 = seventh rank).
 extern int Bonus[16];
