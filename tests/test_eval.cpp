@@ -481,7 +481,7 @@ TEST_F(Eval, MobilityMatchesTheMailboxWalk) {
       }
    }
 
-   EXPECT_GT(men, 10000);
+   EXPECT_GT(men, Games * 50); // the sample holds many men to count
 }
 
 // The caches give what a fresh computation gives, on every random position.
