@@ -113,6 +113,8 @@ void eval_piece(const board_t * board, const pawn_info_t * pawn_info, int * open
 
    uint64_t occupied = board->colour_bits[White] | board->colour_bits[Black];
 
+   // unrolled: with the colour a constant each side's sums stay in registers
+#pragma GCC unroll 2
    for (int me = 0; me < 2; me++) {
 
       int opp = me ^ 1;
@@ -205,6 +207,8 @@ void eval_king(const board_t * board, const material_info_t * mat_info, const pa
    static constexpr int KingSide[2] = { CastleWhiteKingSide, CastleBlackKingSide };
    static constexpr int QueenSide[2] = { CastleWhiteQueenSide, CastleBlackQueenSide };
 
+   // unrolled, as in eval_piece
+#pragma GCC unroll 2
    for (int me = 0; me < 2; me++) {
 
       if ((mat_info->colour_flags[me] & KingDangerFlag) == 0) continue;

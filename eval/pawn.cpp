@@ -123,6 +123,8 @@ void pawn_comp_info(pawn_info_t * info, const board_t * board) {
    int flags[2] = { 0, 0 };
    int passed_bits[2] = { 0, 0 };
 
+   // unrolled: with the colour a constant each side's sums stay in registers
+#pragma GCC unroll 2
    for (int me = 0; me < 2; me++) {
 
       int opp = me ^ 1;
