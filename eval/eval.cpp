@@ -119,8 +119,9 @@ void eval_piece(const board_t * board, const pawn_info_t * pawn_info, int * open
 
       int opp = me ^ 1;
 
-      // a line's empty squares plus its stopper when that is an enemy man
-      // (what a walk over the mailbox counts) are the attacked squares without an own man
+      // what a walk over the mailbox counts (a line's empty squares and its
+      // stopper when that is an enemy man, a knight's targets empty or enemy)
+      // are the attacked squares without an own man
       uint64_t target = ~board->colour_bits[me];
 
       // the mobility of each kind, summed over its men: the weights distribute over the sum
