@@ -9,6 +9,7 @@
 #include "eval/recog.h"
 #include "frontend/option.h"
 #include "movegen/see.h"
+#include "position/bitboard.h"
 #include "position/board.h"
 #include "position/move.h"
 #include "position/piece.h"
@@ -21,37 +22,17 @@ static int PieceActivityWeight;
 static int KingSafetyWeight;
 static int PassedPawnWeight;
 
-// Mobility unit of a square content for each colour: 1 for an empty square
-// or an enemy man, 0 for an own man or the edge.
-static int MobUnit[2][256];
-
-// The kind of a piece code: its colour bits cleared.
-static inline int eval_kind(int piece) {
-   return piece & ~(WhiteFlag | BlackFlag);
-}
-
 void eval_init() {
 
    PieceActivityWeight = option_get_weight("Piece Activity");
    KingSafetyWeight = option_get_weight("King Safety");
    PassedPawnWeight = option_get_weight("Passed Pawns");
 
-   for (int colour = 0; colour < 2; colour++) {
-
-      for (int content = 0; content < 256; content++) MobUnit[colour][content] = 0;
-
-      int opp = colour ^ 1;
-      MobUnit[colour][Empty] = 1;
-      MobUnit[colour][PawnMake[opp]] = 1;
-      MobUnit[colour][KnightFlag | (opp + 1)] = 1;
-      MobUnit[colour][BishopFlag | (opp + 1)] = 1;
-      MobUnit[colour][RookFlag | (opp + 1)] = 1;
-      MobUnit[colour][QueenFlags | (opp + 1)] = 1;
-      MobUnit[colour][KingFlag | (opp + 1)] = 1;
-   }
+   bitboard_init();
 }
 
-int eval(const board_t * board) {
+// flatten: the terms are inlined into the one evaluation, the same work without the calls
+[[gnu::flatten]] int eval(const board_t * board) {
 
    assert(board != nullptr);
 
@@ -81,7 +62,7 @@ int eval(const board_t * board) {
    // 4. positional terms
 
    eval_piece(board, pawn_info, &opening, &endgame);
-   eval_king(board, mat_info, &opening, &endgame);
+   eval_king(board, mat_info, pawn_info, &opening, &endgame);
    eval_passer(board, pawn_info, &opening, &endgame);
    eval_pattern(board, &opening, &endgame);
 
@@ -113,23 +94,6 @@ int eval(const board_t * board) {
    return (board->turn == White) ? value : -value;
 }
 
-// Mobility along lines: the empty squares passed and the unit of the square that stops each walk.
-static inline int eval_slide(const board_t * board, const int * unit, int from, const int inc[]) {
-
-   int mob = 0;
-
-   for (int i = 0; inc[i] != 0; i++) {
-      int to = from + inc[i];
-      while (board->square[to] == Empty) {
-         mob++;
-         to += inc[i];
-      }
-      mob += unit[board->square[to]];
-   }
-
-   return mob;
-}
-
 void eval_piece(const board_t * board, const pawn_info_t * pawn_info, int * opening, int * endgame) {
 
    assert(board != nullptr);
@@ -137,71 +101,60 @@ void eval_piece(const board_t * board, const pawn_info_t * pawn_info, int * open
    assert(opening != nullptr);
    assert(endgame != nullptr);
 
+   // each colour's relative seventh rank as 64-index bits
+   static constexpr uint64_t SeventhRank[2] = { 0x00FF000000000000ULL, 0x000000000000FF00ULL };
+
    int op[2] = { 0, 0 };
    int eg[2] = { 0, 0 };
 
+   uint64_t occupied = board->colour_bits[White] | board->colour_bits[Black];
+
+   // unrolled: with the colour a constant each side's sums stay in registers
+#pragma GCC unroll 2
    for (int me = 0; me < 2; me++) {
 
       int opp = me ^ 1;
-      const int * unit = MobUnit[me];
+
+      // what a walk over the mailbox counts (a line's empty squares and its
+      // stopper when that is an enemy man, a knight's targets empty or enemy)
+      // are the attacked squares without an own man
+      uint64_t target = ~board->colour_bits[me];
+
+      // the mobility of each kind, summed over its men: the weights distribute over the sum
+      int knight = 0, bishop = 0, rook = 0, queen = 0;
+
+      for (uint64_t set = board->kind_bits[WhiteKnight12 + me]; set != 0; set &= set - 1) {
+         knight += -4 + bitboard_count(KnightAttack64[bitboard_first(set)] & target);
+      }
+
+      for (uint64_t set = board->kind_bits[WhiteBishop12 + me]; set != 0; set &= set - 1) {
+         bishop += -6 + bitboard_count(bitboard_bishop(bitboard_first(set), occupied) & target);
+      }
+
+      for (uint64_t set = board->kind_bits[WhiteRook12 + me]; set != 0; set &= set - 1) {
+         rook += -7 + bitboard_count(bitboard_rook(bitboard_first(set), occupied) & target);
+      }
+
+      for (uint64_t set = board->kind_bits[WhiteQueen12 + me]; set != 0; set &= set - 1) {
+         int index = bitboard_first(set);
+         queen += -13 + bitboard_count((bitboard_bishop(index, occupied) | bitboard_rook(index, occupied)) & target);
+      }
+
+      op[me] += knight * 4 + bishop * 5 + rook * 2 + queen * 1;
+      eg[me] += knight * 4 + bishop * 5 + rook * 4 + queen * 2;
 
       // the seventh rank counts while the opponent has pawns to win there or its king is shut in
-      bool seventh = (pawn_info->pawn_flags[opp] & SecondRankPawnFlag) != 0
-                  || square_rank_relative(board->piece_list[opp][0], me) == Rank8;
+      uint64_t rooks = board->kind_bits[WhiteRook12 + me] & SeventhRank[me];
+      uint64_t queens = board->kind_bits[WhiteQueen12 + me] & SeventhRank[me];
 
-      for (const int * ptr = &board->piece_list[me][1]; *ptr != SquareNone; ptr++) {
+      if ((rooks | queens) != 0) {
 
-         int from = *ptr;
-         int piece = board->square[from];
-         int mob;
+         bool seventh = (pawn_info->pawn_flags[opp] & SecondRankPawnFlag) != 0
+                     || square_rank_relative(board->piece_list[opp][0], me) == Rank8;
 
-         switch (eval_kind(piece)) {
-
-         case KnightFlag:
-
-            mob = -4;
-            for (int i = 0; KnightInc[i] != 0; i++) mob += unit[board->square[from + KnightInc[i]]];
-
-            op[me] += mob * 4;
-            eg[me] += mob * 4;
-            break;
-
-         case BishopFlag:
-
-            mob = -6 + eval_slide(board, unit, from, BishopInc);
-
-            op[me] += mob * 5;
-            eg[me] += mob * 5;
-            break;
-
-         case RookFlag:
-
-            mob = -7 + eval_slide(board, unit, from, RookInc);
-
-            op[me] += mob * 2;
-            eg[me] += mob * 4;
-
-            if (seventh && square_rank_relative(from, me) == Rank7) {
-               op[me] += 20;
-               eg[me] += 40;
-            }
-            break;
-
-         case QueenFlags:
-
-            mob = -13 + eval_slide(board, unit, from, QueenInc);
-
-            op[me] += mob * 1;
-            eg[me] += mob * 2;
-
-            if (seventh && square_rank_relative(from, me) == Rank7) {
-               op[me] += 10;
-               eg[me] += 20;
-            }
-            break;
-
-         default:
-            break;
+         if (seventh) {
+            op[me] += bitboard_count(rooks) * 20 + bitboard_count(queens) * 10;
+            eg[me] += bitboard_count(rooks) * 40 + bitboard_count(queens) * 20;
          }
       }
    }
@@ -214,8 +167,7 @@ void eval_piece(const board_t * board, const pawn_info_t * pawn_info, int * open
 // promotion rank down to the first own pawn at or ahead of the king's rank.
 static inline int shelter_file(const board_t * board, int file, int colour, int mask) {
 
-   int k = Rank8 - BitFirst[board->pawn_file_bits[colour][file] & mask];
-   return 36 - k * k;
+   return ShelterTerm[board->pawn_file_bits[colour][file] & mask];
 }
 
 int shelter_square(const board_t * board, int square, int colour) {
@@ -237,10 +189,11 @@ int shelter_square(const board_t * board, int square, int colour) {
    return penalty;
 }
 
-void eval_king(const board_t * board, const material_info_t * mat_info, int * opening, int * endgame) {
+void eval_king(const board_t * board, const material_info_t * mat_info, const pawn_info_t * pawn_info, int * opening, int * endgame) {
 
    assert(board != nullptr);
    assert(mat_info != nullptr);
+   assert(pawn_info != nullptr);
    assert(opening != nullptr);
    assert(endgame != nullptr);
 
@@ -250,29 +203,32 @@ void eval_king(const board_t * board, const material_info_t * mat_info, int * op
 
    static constexpr int KingSide[2] = { CastleWhiteKingSide, CastleBlackKingSide };
    static constexpr int QueenSide[2] = { CastleWhiteQueenSide, CastleBlackQueenSide };
-   static constexpr int KingSideSquare[2] = { G1, G8 };
-   static constexpr int QueenSideSquare[2] = { B1, B8 };
 
+   // unrolled, as in eval_piece
+#pragma GCC unroll 2
    for (int me = 0; me < 2; me++) {
 
       if ((mat_info->colour_flags[me] & KingDangerFlag) == 0) continue;
 
-      // 1. the king's square, or a better one castling still reaches
-      int shelter = shelter_square(board, board->piece_list[me][0], me);
+      // 1. the king's square, or a better one castling still reaches (g1 or
+      // b1 from the side's view); the pawn record holds the shelter of every
+      // first-rank square
+      int king = board->piece_list[me][0];
+      int shelter = (square_rank_relative(king, me) == Rank1) ? pawn_shelter(pawn_info, me, square_file(king)) : shelter_square(board, king, me);
       int best = shelter;
 
       if ((board->castle_flags & KingSide[me]) != 0) {
-         int castle = shelter_square(board, KingSideSquare[me], me);
+         int castle = pawn_shelter(pawn_info, me, FileG);
          if (castle < best) best = castle;
       }
 
       if ((board->castle_flags & QueenSide[me]) != 0) {
-         int castle = shelter_square(board, QueenSideSquare[me], me);
+         int castle = pawn_shelter(pawn_info, me, FileB);
          if (castle < best) best = castle;
       }
 
-      // 2.
-      score[me] = -(((shelter + best) / 2) * 192 / 256);
+      // 2. (penalties are never negative: unsigned division gives the same quotients)
+      score[me] = -int(((unsigned(shelter + best) / 2) * 192) / 256);
    }
 
    *opening += ((score[White] - score[Black]) * KingSafetyWeight) / 256;
@@ -284,6 +240,9 @@ void eval_passer(const board_t * board, const pawn_info_t * pawn_info, int * ope
    assert(pawn_info != nullptr);
    assert(opening != nullptr);
    assert(endgame != nullptr);
+
+   // no passed pawn adds nothing
+   if ((pawn_info->passed_files[White] | pawn_info->passed_files[Black]) == 0) return;
 
    int op[2] = { 0, 0 };
    int eg[2] = { 0, 0 };
@@ -368,75 +327,102 @@ void eval_pattern(const board_t * board, int * opening, int * endgame) {
    assert(opening != nullptr);
    assert(endgame != nullptr);
 
+   // the squares each group needs its bishop or king on: a group whose man
+   // is on none of them adds nothing, so it is not looked at
+   static constexpr uint64_t WhiteTrapped = bitboard_square(A7) | bitboard_square(B8) | bitboard_square(H7) | bitboard_square(G8) | bitboard_square(A6) | bitboard_square(H6);
+   static constexpr uint64_t BlackTrapped = bitboard_square(A2) | bitboard_square(B1) | bitboard_square(H2) | bitboard_square(G1) | bitboard_square(A3) | bitboard_square(H3);
+   static constexpr uint64_t WhiteBlocked = bitboard_square(C1) | bitboard_square(F1);
+   static constexpr uint64_t BlackBlocked = bitboard_square(C8) | bitboard_square(F8);
+   static constexpr uint64_t WhiteShutIn = bitboard_square(B1) | bitboard_square(C1) | bitboard_square(F1) | bitboard_square(G1);
+   static constexpr uint64_t BlackShutIn = bitboard_square(B8) | bitboard_square(C8) | bitboard_square(F8) | bitboard_square(G8);
+
    const int * square = board->square;
+   const uint64_t * kind_bits = board->kind_bits;
    int op = 0, eg = 0;
 
    // trapped bishops
-   if ((square[A7] == WhiteBishop && square[B6] == BlackPawn) || (square[B8] == WhiteBishop && square[C7] == BlackPawn)) {
-      op -= 100;
-      eg -= 100;
+   if ((kind_bits[WhiteBishop12] & WhiteTrapped) != 0) {
+
+      if ((square[A7] == WhiteBishop && square[B6] == BlackPawn) || (square[B8] == WhiteBishop && square[C7] == BlackPawn)) {
+         op -= 100;
+         eg -= 100;
+      }
+
+      if ((square[H7] == WhiteBishop && square[G6] == BlackPawn) || (square[G8] == WhiteBishop && square[F7] == BlackPawn)) {
+         op -= 100;
+         eg -= 100;
+      }
+
+      if (square[A6] == WhiteBishop && square[B5] == BlackPawn) {
+         op -= 50;
+         eg -= 50;
+      }
+
+      if (square[H6] == WhiteBishop && square[G5] == BlackPawn) {
+         op -= 50;
+         eg -= 50;
+      }
    }
 
-   if ((square[H7] == WhiteBishop && square[G6] == BlackPawn) || (square[G8] == WhiteBishop && square[F7] == BlackPawn)) {
-      op -= 100;
-      eg -= 100;
-   }
+   if ((kind_bits[BlackBishop12] & BlackTrapped) != 0) {
 
-   if ((square[A2] == BlackBishop && square[B3] == WhitePawn) || (square[B1] == BlackBishop && square[C2] == WhitePawn)) {
-      op += 100;
-      eg += 100;
-   }
+      if ((square[A2] == BlackBishop && square[B3] == WhitePawn) || (square[B1] == BlackBishop && square[C2] == WhitePawn)) {
+         op += 100;
+         eg += 100;
+      }
 
-   if ((square[H2] == BlackBishop && square[G3] == WhitePawn) || (square[G1] == BlackBishop && square[F2] == WhitePawn)) {
-      op += 100;
-      eg += 100;
-   }
+      if ((square[H2] == BlackBishop && square[G3] == WhitePawn) || (square[G1] == BlackBishop && square[F2] == WhitePawn)) {
+         op += 100;
+         eg += 100;
+      }
 
-   if (square[A6] == WhiteBishop && square[B5] == BlackPawn) {
-      op -= 50;
-      eg -= 50;
-   }
+      if (square[A3] == BlackBishop && square[B4] == WhitePawn) {
+         op += 50;
+         eg += 50;
+      }
 
-   if (square[H6] == WhiteBishop && square[G5] == BlackPawn) {
-      op -= 50;
-      eg -= 50;
-   }
-
-   if (square[A3] == BlackBishop && square[B4] == WhitePawn) {
-      op += 50;
-      eg += 50;
-   }
-
-   if (square[H3] == BlackBishop && square[G4] == WhitePawn) {
-      op += 50;
-      eg += 50;
+      if (square[H3] == BlackBishop && square[G4] == WhitePawn) {
+         op += 50;
+         eg += 50;
+      }
    }
 
    // bishops blocked behind a centre pawn
-   if (square[D2] == WhitePawn && square[D3] != Empty && square[C1] == WhiteBishop) op -= 50;
-   if (square[E2] == WhitePawn && square[E3] != Empty && square[F1] == WhiteBishop) op -= 50;
-   if (square[D7] == BlackPawn && square[D6] != Empty && square[C8] == BlackBishop) op += 50;
-   if (square[E7] == BlackPawn && square[E6] != Empty && square[F8] == BlackBishop) op += 50;
+   if ((kind_bits[WhiteBishop12] & WhiteBlocked) != 0) {
+      if (square[D2] == WhitePawn && square[D3] != Empty && square[C1] == WhiteBishop) op -= 50;
+      if (square[E2] == WhitePawn && square[E3] != Empty && square[F1] == WhiteBishop) op -= 50;
+   }
+
+   if ((kind_bits[BlackBishop12] & BlackBlocked) != 0) {
+      if (square[D7] == BlackPawn && square[D6] != Empty && square[C8] == BlackBishop) op += 50;
+      if (square[E7] == BlackPawn && square[E6] != Empty && square[F8] == BlackBishop) op += 50;
+   }
 
    // rooks shut in by their own king
-   if ((square[C1] == WhiteKing || square[B1] == WhiteKing)
-    && (square[A1] == WhiteRook || square[A2] == WhiteRook || square[B1] == WhiteRook)) {
-      op -= 50;
+   if ((kind_bits[WhiteKing12] & WhiteShutIn) != 0) {
+
+      if ((square[C1] == WhiteKing || square[B1] == WhiteKing)
+       && (square[A1] == WhiteRook || square[A2] == WhiteRook || square[B1] == WhiteRook)) {
+         op -= 50;
+      }
+
+      if ((square[F1] == WhiteKing || square[G1] == WhiteKing)
+       && (square[H1] == WhiteRook || square[H2] == WhiteRook || square[G1] == WhiteRook)) {
+         op -= 50;
+      }
    }
 
-   if ((square[F1] == WhiteKing || square[G1] == WhiteKing)
-    && (square[H1] == WhiteRook || square[H2] == WhiteRook || square[G1] == WhiteRook)) {
-      op -= 50;
-   }
+   if ((kind_bits[BlackKing12] & BlackShutIn) != 0) {
 
-   if ((square[C8] == BlackKing || square[B8] == BlackKing)
-    && (square[A8] == BlackRook || square[A7] == BlackRook || square[B8] == BlackRook)) {
-      op += 50;
-   }
+      if ((square[C8] == BlackKing || square[B8] == BlackKing)
+       && (square[A8] == BlackRook || square[A7] == BlackRook || square[B8] == BlackRook)) {
+         op += 50;
+      }
 
-   if ((square[F8] == BlackKing || square[G8] == BlackKing)
-    && (square[H8] == BlackRook || square[H7] == BlackRook || square[G8] == BlackRook)) {
-      op += 50;
+      if ((square[F8] == BlackKing || square[G8] == BlackKing)
+       && (square[H8] == BlackRook || square[H7] == BlackRook || square[G8] == BlackRook)) {
+         op += 50;
+      }
    }
 
    *opening += op;
@@ -465,7 +451,7 @@ void eval_terms(const board_t * board, eval_terms_t * terms) {
 
    // each term on its own, as it would add to the totals
    eval_piece(board, pawn_info, &terms->mobility[0], &terms->mobility[1]);
-   eval_king(board, mat_info, &terms->king[0], &terms->king[1]);
+   eval_king(board, mat_info, pawn_info, &terms->king[0], &terms->king[1]);
    eval_passer(board, pawn_info, &terms->passer[0], &terms->passer[1]);
    eval_pattern(board, &terms->pattern[0], &terms->pattern[1]);
 

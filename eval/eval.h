@@ -25,7 +25,7 @@ struct eval_terms_t {
    int value; // eval(), side to move's point of view
 };
 
-// Reads the "Piece Activity", "King Safety" and "Passed Pawns" weights and fills MobUnit.
+// Reads the "Piece Activity", "King Safety" and "Passed Pawns" weights and fills the mobility tables.
 void eval_init();
 
 // The static evaluation of the board from the side to move's point of view, within +-ValueEvalInf.
@@ -34,7 +34,7 @@ int eval(const board_t * board);
 // Adds the mobility and seventh-rank term.
 void eval_piece(const board_t * board, const pawn_info_t * pawn_info, int * opening, int * endgame);
 // Adds the king-shelter term (opening only).
-void eval_king(const board_t * board, const material_info_t * mat_info, int * opening, int * endgame);
+void eval_king(const board_t * board, const material_info_t * mat_info, const pawn_info_t * pawn_info, int * opening, int * endgame);
 // The shelter penalty of a king of the colour standing on the square.
 int shelter_square(const board_t * board, int square, int colour);
 // Adds the passed-pawn term.

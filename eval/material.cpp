@@ -54,29 +54,6 @@ void material_clear() {
    }
 }
 
-void material_get_info(material_info_t * info, const board_t * board) {
-
-   assert(info != nullptr);
-   assert(board != nullptr);
-   assert(Material.table != nullptr);
-
-   uint64_t key = board->material_key;
-   material_info_t * entry = &Material.table[uint32_t(key) & Material.index_mask];
-   uint32_t lock = uint32_t(key >> 32);
-
-   // 1. hit
-   if (entry->lock == lock) {
-      *info = *entry;
-      return;
-   }
-
-   // 2. miss: compute and always replace
-   material_comp_info(info, board);
-
-   *entry = *info;
-   entry->lock = lock;
-}
-
 // Men counts of one side, kings not counted.
 struct material_side_t {
    int pawn, knight, bishop, rook, queen;

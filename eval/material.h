@@ -5,6 +5,7 @@
 #ifndef QUORVIL_EVAL_MATERIAL_H
 #define QUORVIL_EVAL_MATERIAL_H
 
+#include <cassert>
 #include <cstdint>
 
 #include "position/board.h"
@@ -79,9 +80,32 @@ void material_init();
 void material_alloc();
 // Empties every cache entry (all locks 0).
 void material_clear();
-// The material record of the board, from the cache or computed and stored on a miss.
-void material_get_info(material_info_t * info, const board_t * board);
 // Computes every field but lock from the board's men counts.
 void material_comp_info(material_info_t * info, const board_t * board);
+
+// The material record of the board, from the cache or computed and stored on
+// a miss (inline: every evaluation asks, and most find their entry).
+inline void material_get_info(material_info_t * info, const board_t * board) {
+
+   assert(info != nullptr);
+   assert(board != nullptr);
+   assert(Material.table != nullptr);
+
+   uint64_t key = board->material_key;
+   material_info_t * entry = &Material.table[uint32_t(key) & Material.index_mask];
+   uint32_t lock = uint32_t(key >> 32);
+
+   // 1. hit
+   if (entry->lock == lock) {
+      *info = *entry;
+      return;
+   }
+
+   // 2. miss: compute and always replace
+   material_comp_info(info, board);
+
+   *entry = *info;
+   entry->lock = lock;
+}
 
 #endif // !defined QUORVIL_EVAL_MATERIAL_H

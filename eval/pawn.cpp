@@ -24,6 +24,7 @@ int BitFirst[256];
 int BitLast[256];
 int BitCount[256];
 int BitRev[256];
+int ShelterTerm[256];
 
 int Bonus[16];
 
@@ -73,6 +74,7 @@ void pawn_init_bit() {
       BitLast[mask] = last;
       BitCount[mask] = count;
       BitRev[mask] = rev;
+      ShelterTerm[mask] = 36 - (Rank8 - first) * (Rank8 - first);
    }
 }
 
@@ -110,29 +112,6 @@ void pawn_clear() {
    }
 }
 
-void pawn_get_info(pawn_info_t * info, const board_t * board) {
-
-   assert(info != nullptr);
-   assert(board != nullptr);
-   assert(Pawn.table != nullptr);
-
-   uint64_t key = board->pawn_key;
-   pawn_info_t * entry = &Pawn.table[uint32_t(key) & Pawn.index_mask];
-   uint32_t lock = uint32_t(key >> 32);
-
-   // hit
-   if (entry->lock == lock) {
-      *info = *entry;
-      return;
-   }
-
-   // miss: compute and always replace
-   pawn_comp_info(info, board);
-
-   *entry = *info;
-   entry->lock = lock;
-}
-
 void pawn_comp_info(pawn_info_t * info, const board_t * board) {
 
    assert(info != nullptr);
@@ -144,6 +123,8 @@ void pawn_comp_info(pawn_info_t * info, const board_t * board) {
    int flags[2] = { 0, 0 };
    int passed_bits[2] = { 0, 0 };
 
+   // unrolled: with the colour a constant each side's sums stay in registers
+#pragma GCC unroll 2
    for (int me = 0; me < 2; me++) {
 
       int opp = me ^ 1;
@@ -265,5 +246,23 @@ void pawn_comp_info(pawn_info_t * info, const board_t * board) {
    for (int me = 0; me < 2; me++) {
       info->pawn_flags[me] = uint8_t(flags[me]);
       info->passed_files[me] = uint8_t(passed_bits[me]);
+   }
+
+   // 4. the shelter of a king on each first-rank square, counted as
+   // shelter_square counts it: from the first rank every pawn of a file is
+   // at or ahead of the king
+   for (int me = 0; me < 2; me++) {
+
+      const int * bits = board->pawn_file_bits[me];
+
+      for (int file = FileA; file <= FileH; file++) {
+
+         int penalty = 2 * ShelterTerm[bits[file]];
+         if (file != FileA) penalty += ShelterTerm[bits[file - 1]];
+         if (file != FileH) penalty += ShelterTerm[bits[file + 1]];
+         if (penalty == 0) penalty = 11;
+
+         info->shelter_relief[me][file - FileA] = uint8_t(ShelterBare[file] - penalty);
+      }
    }
 }

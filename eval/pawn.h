@@ -5,6 +5,7 @@
 #ifndef QUORVIL_EVAL_PAWN_H
 #define QUORVIL_EVAL_PAWN_H
 
+#include <cassert>
 #include <cstdint>
 
 #include "position/board.h"
@@ -22,6 +23,9 @@ extern int BitFirst[256]; // lowest set position, 11 for the empty mask
 extern int BitLast[256]; // highest set position, 4 for the empty mask
 extern int BitCount[256]; // number of bits set
 extern int BitRev[256]; // the mask mirrored (position p <-> 15 - p)
+// The shelter a file gives a king: 36 - k * k, k counting from the promotion
+// rank down to the lowest pawn of the mask (0 for the empty mask).
+extern int ShelterTerm[256];
 
 // Rank weights of quad by relative rank (256 = seventh rank).
 extern int Bonus[16];
@@ -40,7 +44,20 @@ struct pawn_info_t {
    uint8_t pawn_flags[2]; // White, Black: SecondRankPawnFlag
    uint8_t passed_files[2]; // file masks of the passed pawns
    uint8_t front_square[2]; // relative rank * 16 + file of a one-file front pawn, or 0
+   // per colour and file (from a), how far the colour's pawns lower the
+   // shelter penalty of a king on its first rank below that of no pawns at all:
+   // 0 without pawns, so the zeroed entry a pawnless position meets reads right
+   uint8_t shelter_relief[2][8];
 };
+
+// Per file code, the shelter penalty of a king on its first rank without
+// pawns: every file term 36, the king's own file twice.
+inline constexpr int ShelterBare[16] = { 0, 0, 0, 0, 108, 144, 144, 144, 144, 144, 144, 108, 0, 0, 0, 0 };
+
+// The shelter penalty of a king of the colour on its first rank at the file, from the record.
+inline int pawn_shelter(const pawn_info_t * info, int colour, int file) {
+   return ShelterBare[file] - info->shelter_relief[colour][file - FileA];
+}
 
 // The pawn-structure cache.
 struct pawn_t {
@@ -59,10 +76,33 @@ void pawn_init();
 void pawn_alloc();
 // Empties every cache entry (all locks 0).
 void pawn_clear();
-// The pawn record of the board, from the cache or computed and stored on a miss.
-void pawn_get_info(pawn_info_t * info, const board_t * board);
 // Computes every field but lock from the board's pawns.
 void pawn_comp_info(pawn_info_t * info, const board_t * board);
+
+// The pawn record of the board, from the cache or computed and stored on a
+// miss (inline: every evaluation asks, and most find their entry).
+inline void pawn_get_info(pawn_info_t * info, const board_t * board) {
+
+   assert(info != nullptr);
+   assert(board != nullptr);
+   assert(Pawn.table != nullptr);
+
+   uint64_t key = board->pawn_key;
+   pawn_info_t * entry = &Pawn.table[uint32_t(key) & Pawn.index_mask];
+   uint32_t lock = uint32_t(key >> 32);
+
+   // hit
+   if (entry->lock == lock) {
+      *info = *entry;
+      return;
+   }
+
+   // miss: compute and always replace
+   pawn_comp_info(info, board);
+
+   *entry = *info;
+   entry->lock = lock;
+}
 
 // y_min up to the third relative rank rising to y_max on the seventh, by Bonus[x].
 inline int quad(int y_min, int y_max, int x) {

@@ -67,21 +67,18 @@ static bool draw_ending(const board_t * board, int pawn_colour, bool (*rule)(con
    return rule(list, board->turn ^ pawn_colour);
 }
 
-void eval_draw(const board_t * board, const material_info_t * mat_info, const pawn_info_t * pawn_info, bool draw[2]) {
+void draw_rules(const board_t * board, const material_info_t * mat_info, const pawn_info_t * pawn_info, bool draw[2]) {
 
    assert(board != nullptr);
    assert(mat_info != nullptr);
    assert(pawn_info != nullptr);
    assert(draw != nullptr);
 
-   // 1. the cannot-win flags of the material
+   // 2. general rules, looked at only where their flags are set (each rule needs its own)
 
-   draw[White] = (mat_info->colour_flags[White] & CannotWinFlag) != 0;
-   draw[Black] = (mat_info->colour_flags[Black] & CannotWinFlag) != 0;
+   int rule_flags = (mat_info->colour_flags[White] | mat_info->colour_flags[Black]) & DrawRuleFlags;
 
-   // 2. general rules
-
-   for (int me = 0; me < 2; me++) {
+   for (int me = 0; me < 2 && rule_flags != 0; me++) {
 
       int opp = me ^ 1;
       int king = board->piece_list[opp][0]; // the defending king

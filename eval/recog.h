@@ -12,8 +12,24 @@
 // Room of a square list: every man on the board and the SquareNone end.
 constexpr int DrawListSize = 33;
 
+// The colour flags the general draw rules need, one each.
+constexpr int DrawRuleFlags = BishopPawnsFlag | BlockadeFlag | KnightPawnFlag;
+
+// Steps 2 and 3 of eval_draw: the general rules and the ending rules, which may set more of draw[].
+void draw_rules(const board_t * board, const material_info_t * mat_info, const pawn_info_t * pawn_info, bool draw[2]);
+
 // Fills draw[colour]: true when that colour cannot win.
-void eval_draw(const board_t * board, const material_info_t * mat_info, const pawn_info_t * pawn_info, bool draw[2]);
+inline void eval_draw(const board_t * board, const material_info_t * mat_info, const pawn_info_t * pawn_info, bool draw[2]) {
+
+   // 1. the cannot-win flags of the material
+   draw[White] = (mat_info->colour_flags[White] & CannotWinFlag) != 0;
+   draw[Black] = (mat_info->colour_flags[Black] & CannotWinFlag) != 0;
+
+   // 2. and 3. the rules, when a rule's flag is set or the ending has rules of its own
+   if (mat_info->ending != EndingNone || ((mat_info->colour_flags[White] | mat_info->colour_flags[Black]) & DrawRuleFlags) != 0) {
+      draw_rules(board, mat_info, pawn_info, draw);
+   }
+}
 
 // The squares of the pawn side's men then the other side's, normalised so the
 // pawn side plays up the board with its first pawn on files a to d.

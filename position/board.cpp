@@ -43,6 +43,9 @@ void board_init_list(board_t * board) {
    for (int sq = 0; sq < 256; sq++) board->list_index[sq] = -1;
    board->total_count = 0;
    for (int i = 0; i < 16; i++) board->kind_count[i] = 0;
+   board->colour_bits[White] = 0;
+   board->colour_bits[Black] = 0;
+   for (int i = 0; i < 12; i++) board->kind_bits[i] = 0;
 
    // 2. lists per colour
    for (int colour = 0; colour < ColourNb; colour++) {
@@ -61,6 +64,8 @@ void board_init_list(board_t * board) {
          pos++;
          board->total_count++;
          board->kind_count[PieceTo12[piece]]++;
+         board->colour_bits[colour] |= board_square_bit(sq);
+         board->kind_bits[PieceTo12[piece]] |= board_square_bit(sq);
       }
 
       // 2.2 exactly one king
@@ -97,6 +102,8 @@ void board_init_list(board_t * board) {
          board->total_count++;
          board->pawn_file_bits[colour][square_file(sq)] |= board_pawn_bit(sq, colour);
          board->kind_count[PieceTo12[pawn]]++;
+         board->colour_bits[colour] |= board_square_bit(sq);
+         board->kind_bits[PieceTo12[pawn]] |= board_square_bit(sq);
          board->list_index[sq] = pos;
          pos++;
       }

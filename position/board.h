@@ -39,6 +39,8 @@ struct board_t {
    int total_count; // men of both colours, pawns included
    int kind_count[16]; // men per 12-index (entries 0..11 used)
    int pawn_file_bits[2][16]; // per colour and file code, bit (relative rank - 4)
+   uint64_t colour_bits[2]; // per colour, the squares of its men as 64-index bits
+   uint64_t kind_bits[12]; // per 12-index, the squares of those men as 64-index bits
    int turn; // side to move
    int castle_flags; // rights still held
    int ep_square; // square behind a pawn just advanced two, if it can be taken
@@ -56,6 +58,8 @@ struct board_t {
 inline int board_king(const board_t * board, int colour) { return board->piece_list[colour][0]; }
 // The pawn_file_bits bit of a pawn of the colour on the square.
 inline int board_pawn_bit(int square, int colour) { return 1 << (square_rank_relative(square, colour) - Rank1); }
+// The colour_bits bit of a square.
+inline uint64_t board_square_bit(int square) { return uint64_t(1) << SquareTo64[square]; }
 // Keys the key stack can still take.
 inline int board_stack_room(const board_t * board) { return StackSize - board->stack_size; }
 

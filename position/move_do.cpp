@@ -53,6 +53,8 @@ void square_clear(board_t * board, int square, int piece, bool update) {
 
    // 3.
    if (pawn) board->pawn_file_bits[colour][square_file(square)] ^= board_pawn_bit(square, colour);
+   board->colour_bits[colour] ^= board_square_bit(square);
+   board->kind_bits[k] ^= board_square_bit(square);
 
    // 4.
    board->kind_count[k]--;
@@ -99,6 +101,8 @@ void square_set(board_t * board, int square, int piece, int pos, bool update) {
 
    // 3.
    if (pawn) board->pawn_file_bits[colour][square_file(square)] ^= board_pawn_bit(square, colour);
+   board->colour_bits[colour] ^= board_square_bit(square);
+   board->kind_bits[k] ^= board_square_bit(square);
 
    // 4.
    board->kind_count[k]++;
@@ -133,6 +137,9 @@ void square_move(board_t * board, int from, int to, int piece, bool update) {
    board->list_index[from] = -1;
    board->square[to] = piece;
    board->list_index[to] = pos;
+   uint64_t move_bits = board_square_bit(from) ^ board_square_bit(to);
+   board->colour_bits[colour] ^= move_bits;
+   board->kind_bits[PieceTo12[piece]] ^= move_bits;
    if (piece_is_pawn(piece)) {
       board->pawn_list[colour][pos] = to;
       // 2.
@@ -166,7 +173,8 @@ static inline void castle_rook(int king_to, int * rook_from, int * rook_to) {
    }
 }
 
-void move_do(board_t * board, int move, undo_t * undo) {
+// flatten: the square helpers are inlined with their update flag known, the same work without the calls
+[[gnu::flatten]] void move_do(board_t * board, int move, undo_t * undo) {
    assert(board != nullptr);
    assert(move_is_ok(move));
    assert(undo != nullptr);
@@ -257,7 +265,8 @@ void move_do(board_t * board, int move, undo_t * undo) {
    }
 }
 
-void move_undo(board_t * board, int move, const undo_t * undo) {
+// flatten: as in move_do
+[[gnu::flatten]] void move_undo(board_t * board, int move, const undo_t * undo) {
    assert(board != nullptr);
    assert(move_is_ok(move));
    assert(undo != nullptr);

@@ -18,11 +18,14 @@
 #include "frontend/option.h"
 #include "frontend/util.h"
 #include "movegen/move_legal.h"
+#include "position/bitboard.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/list.h"
 #include "position/move.h"
 #include "position/move_do.h"
+#include "position/piece.h"
+#include "position/square.h"
 #include "search/value.h"
 #include "tests/support/dialogue.h"
 #include "tests/support/engine.h"
@@ -58,8 +61,10 @@ pair_t king_term(const char fen[]) {
    board_t * board = fixture_board(fen);
    material_info_t mat_info[1];
    material_get_info(mat_info, board);
+   pawn_info_t pawn_info[1];
+   pawn_get_info(pawn_info, board);
    pair_t pair;
-   eval_king(board, mat_info, &pair.opening, &pair.endgame);
+   eval_king(board, mat_info, pawn_info, &pair.opening, &pair.endgame);
    return pair;
 }
 
@@ -146,7 +151,7 @@ TEST_F(Eval, TermsAddToTheirTotals) {
 
    pair_t alone;
    eval_piece(board, pawn_info, &alone.opening, &alone.endgame);
-   eval_king(board, mat_info, &alone.opening, &alone.endgame);
+   eval_king(board, mat_info, pawn_info, &alone.opening, &alone.endgame);
    eval_passer(board, pawn_info, &alone.opening, &alone.endgame);
    eval_pattern(board, &alone.opening, &alone.endgame);
 
@@ -154,7 +159,7 @@ TEST_F(Eval, TermsAddToTheirTotals) {
    added.opening = 1000;
    added.endgame = -1000;
    eval_piece(board, pawn_info, &added.opening, &added.endgame);
-   eval_king(board, mat_info, &added.opening, &added.endgame);
+   eval_king(board, mat_info, pawn_info, &added.opening, &added.endgame);
    eval_passer(board, pawn_info, &added.opening, &added.endgame);
    eval_pattern(board, &added.opening, &added.endgame);
 
@@ -390,6 +395,95 @@ TEST_F(Eval, ColourSymmetryOverRandomPositions) {
    EXPECT_GT(flipped, 1000);
 }
 
+// The count the mobility term is defined by, walked over the mailbox: along
+// each increment the empty squares and the stopper if it is an enemy man,
+// for a knight the squares one jump away that are empty or hold an enemy man.
+int walk_mobility(const board_t * board, int from) {
+
+   int piece = board->square[from];
+   int me = piece_colour(piece);
+   bool slider = piece_is_slider(piece);
+   int mob = 0;
+
+   for (const int * inc = PieceInc[piece]; *inc != 0; inc++) {
+      int to = from + *inc;
+      while (slider && board->square[to] == Empty) {
+         mob++;
+         to += *inc;
+      }
+      int stop = board->square[to];
+      if (stop == Empty || (stop != Edge && !piece_is_colour(stop, me))) mob++;
+   }
+
+   return mob;
+}
+
+// The same count from the attack tables and the colour bits.
+int table_mobility(const board_t * board, int from) {
+
+   int piece = board->square[from];
+   int index = SquareTo64[from];
+   uint64_t occupied = board->colour_bits[White] | board->colour_bits[Black];
+   uint64_t attacks = 0;
+
+   if (piece_is_knight(piece)) attacks = KnightAttack64[index];
+   if (piece_is_bishop_slider(piece)) attacks |= bitboard_bishop(index, occupied);
+   if (piece_is_rook_slider(piece)) attacks |= bitboard_rook(index, occupied);
+
+   return bitboard_count(attacks & ~board->colour_bits[piece_colour(piece)]);
+}
+
+TEST_F(Eval, SliderTablesMatchTheWalk) {
+
+   for (int index = 0; index < 64; index++) {
+      for (bool diagonal : { true, false }) {
+
+         const magic_t * m = diagonal ? &BishopMagic[index] : &RookMagic[index];
+         uint64_t outside = 0x9E3779B97F4A7C15ULL & ~m->mask;
+
+         // every occupancy of the lines, with and without men off them
+         uint64_t occupied = 0;
+         do {
+            uint64_t walked = bitboard_walk(index, occupied, diagonal);
+            uint64_t table = diagonal ? bitboard_bishop(index, occupied) : bitboard_rook(index, occupied);
+            uint64_t crowded = diagonal ? bitboard_bishop(index, occupied | outside) : bitboard_rook(index, occupied | outside);
+            ASSERT_EQ(table, walked) << index << " " << diagonal << " " << occupied;
+            ASSERT_EQ(crowded, walked) << index << " " << diagonal << " " << occupied;
+            occupied = (occupied - m->mask) & m->mask;
+         } while (occupied != 0);
+      }
+   }
+}
+
+TEST_F(Eval, MobilityMatchesTheMailboxWalk) {
+
+   constexpr int Games = QUORVIL_SLOW_BUILD ? 6 : 30;
+   std::vector<std::string> fens = random_positions(Games, 200);
+
+   // men on the edges and in the corners, shut in and open
+   for (const char * fen : {
+      "Q6q/8/8/8/8/8/8/1k4KB w - - 0 1",
+      "N6n/8/8/3Qq3/3rR3/8/8/n1k3KN b - - 0 1",
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+      "8/1B1b4/2R5/1pQr4/1P6/1N6/k6K/7b w - - 0 1",
+   }) fens.push_back(fen);
+
+   static board_t board[1];
+   int men = 0;
+
+   for (const std::string & fen : fens) {
+      board_from_fen(board, fen.c_str());
+      for (int colour = 0; colour < 2; colour++) {
+         for (const int * ptr = &board->piece_list[colour][1]; *ptr != SquareNone; ptr++) {
+            ASSERT_EQ(table_mobility(board, *ptr), walk_mobility(board, *ptr)) << fen << " " << *ptr;
+            men++;
+         }
+      }
+   }
+
+   EXPECT_GT(men, Games * 50); // the sample holds many men to count
+}
+
 // The caches give what a fresh computation gives, on every random position.
 TEST_F(Eval, CachesAgreeWithComputation) {
 
@@ -421,6 +515,12 @@ TEST_F(Eval, CachesAgreeWithComputation) {
          ASSERT_EQ(pawn_cached->pawn_flags[colour], pawn_fresh->pawn_flags[colour]) << fen;
          ASSERT_EQ(pawn_cached->passed_files[colour], pawn_fresh->passed_files[colour]) << fen;
          ASSERT_EQ(pawn_cached->front_square[colour], pawn_fresh->front_square[colour]) << fen;
+         // the first-rank shelters are what shelter_square counts
+         for (int file = FileA; file <= FileH; file++) {
+            int square = square_make(file, Rank1 ^ (colour == White ? 0 : 15));
+            ASSERT_EQ(pawn_shelter(pawn_cached, colour, file), shelter_square(board, square, colour)) << fen << " " << file;
+            ASSERT_EQ(pawn_shelter(pawn_fresh, colour, file), shelter_square(board, square, colour)) << fen << " " << file;
+         }
       }
 
       // and eval is what its terms make

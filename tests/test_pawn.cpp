@@ -78,7 +78,8 @@ bool pawn_info_equal(const pawn_info_t * a, const pawn_info_t * b) {
    return a->opening == b->opening && a->endgame == b->endgame
        && a->pawn_flags[0] == b->pawn_flags[0] && a->pawn_flags[1] == b->pawn_flags[1]
        && a->passed_files[0] == b->passed_files[0] && a->passed_files[1] == b->passed_files[1]
-       && a->front_square[0] == b->front_square[0] && a->front_square[1] == b->front_square[1];
+       && a->front_square[0] == b->front_square[0] && a->front_square[1] == b->front_square[1]
+       && memcmp(a->shelter_relief, b->shelter_relief, sizeof(a->shelter_relief)) == 0;
 }
 
 struct pawn_case_t {

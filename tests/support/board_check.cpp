@@ -50,6 +50,8 @@ std::string board_check(const board_t * board) {
    int pawns[2] = { 0, 0 };
    int kinds[12] = {};
    int file_bits[2][16] = {};
+   uint64_t colour_bits[2] = { 0, 0 };
+   uint64_t kind_bits[12] = {};
    int opening = 0, endgame = 0;
    uint64_t key = 0, pawn_key = 0;
    for (int sq = 0; sq < 256; sq++) {
@@ -68,6 +70,8 @@ std::string board_check(const board_t * board) {
       int k = PieceTo12[piece];
       int s = SquareTo64[sq];
       kinds[k]++;
+      colour_bits[colour] |= uint64_t(1) << s;
+      kind_bits[k] |= uint64_t(1) << s;
       opening += Pst[k][s][Opening];
       endgame += Pst[k][s][Endgame];
       key ^= Random64[64 * k + s];
@@ -96,10 +100,12 @@ std::string board_check(const board_t * board) {
          if (board->pawn_file_bits[colour][file] != file_bits[colour][file]) return fail(board, "pawn_file_bits");
       }
       total += men[colour] + pawns[colour];
+      if (board->colour_bits[colour] != colour_bits[colour]) return fail(board, "colour_bits");
    }
    if (board->total_count != total) return fail(board, "total_count");
    for (int k = 0; k < 12; k++) {
       if (board->kind_count[k] != kinds[k]) return fail(board, "kind_count " + std::to_string(k));
+      if (board->kind_bits[k] != kind_bits[k]) return fail(board, "kind_bits " + std::to_string(k));
    }
 
    // sums
@@ -156,9 +162,11 @@ std::string board_diff(const board_t * a, const board_t * b) {
       for (int i = 0; i <= a->piece_count[c] && i < 32; i++) DIFF(piece_list[c][i]);
       for (int i = 0; i <= a->pawn_count[c] && i < 16; i++) DIFF(pawn_list[c][i]);
       for (int f = 0; f < 16; f++) DIFF(pawn_file_bits[c][f]);
+      DIFF(colour_bits[c]);
    }
    DIFF(total_count);
    for (int k = 0; k < 12; k++) DIFF(kind_count[k]);
+   for (int k = 0; k < 12; k++) DIFF(kind_bits[k]);
    DIFF(turn);
    DIFF(castle_flags);
    DIFF(ep_square);

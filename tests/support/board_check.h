@@ -16,8 +16,9 @@ void board_check_setup();
 
 // Checks every derived field of the board against values recomputed from
 // its mailbox and game fields: lists (membership, terminators, list_index,
-// king first), counts, pawn-file bits, piece-square sums, the three keys,
-// and that the rights and en-passant square are ones the position supports.
+// king first), counts, pawn-file, colour and kind bits, piece-square sums,
+// the three keys, and that the rights and en-passant square are ones the
+// position supports.
 // Returns "" when all agree, else a description of the first difference.
 std::string board_check(const board_t * board);
 
