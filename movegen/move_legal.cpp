@@ -29,8 +29,72 @@ void gen_legal_moves(list_t * list, board_t * board) {
    } else {
       // 3. otherwise the pseudo-legal moves that leave the king safe
       gen_moves(list, board);
-      list_filter(list, board, pseudo_is_legal, true);
+      legal_filter(list, board);
    }
+}
+
+int find_pinned(int pinned[], const board_t * board) {
+
+   const int me = board->turn;
+   const int opp = colour_opp(me);
+   const int king = board_king(board, me);
+   int size = 0;
+
+   // an enemy slider aiming at the king along its own kind of line, with
+   // exactly one man between, and that man ours: the pin is_pinned sees
+   for (const int * ptr = &board->piece_list[opp][1]; *ptr != SquareNone; ptr++) {
+      const int from = *ptr;
+      const int piece = board->square[from];
+      if ((piece & QueenFlags & DeltaMask[DeltaOffset + king - from]) == 0) continue;
+      const int inc = delta_inc_line(from - king);
+      int sq = king + inc;
+      while (board->square[sq] == Empty) sq += inc;
+      if (!piece_is_colour(board->square[sq], me)) continue;
+      const int blocker = sq;
+      sq += inc;
+      while (board->square[sq] == Empty) sq += inc;
+      if (sq == from) pinned[size++] = blocker;
+   }
+
+   return size;
+}
+
+void legal_filter(list_t * list, board_t * board) {
+
+   assert(list_is_ok(list));
+   assert(board_is_ok(board));
+   assert(!board_is_check(board));
+
+   const int me = board->turn;
+   const int opp = colour_opp(me);
+   const int king = board_king(board, me);
+
+   // The pins are found once for the list; each move then gets the answer
+   // pseudo_is_legal gives it, step for step.
+   int pinned[8];
+   const int pinned_nb = find_pinned(pinned, board);
+
+   int pos = 0;
+   for (int i = 0; i < list->size; i++) {
+      const int move = list->move[i];
+      const int from = move_from(move);
+      bool legal = true;
+      if (move_is_en_passant(move)) {
+         legal = pseudo_is_legal(move, board); // 1. made and tested
+      } else if (from == king) {
+         legal = !is_attacked(board, move_to(move), opp); // 2. king moves and castles
+      } else {
+         // 3. and 4. a pinned man stays on the line of its pin
+         for (int p = 0; p < pinned_nb; p++) {
+            if (pinned[p] == from) {
+               legal = delta_inc_line(king - move_to(move)) == delta_inc_line(king - from);
+               break;
+            }
+         }
+      }
+      if (legal) list->move[pos++] = uint16_t(move);
+   }
+   list->size = pos;
 }
 
 bool pseudo_is_legal(int move, board_t * board) {

@@ -12,6 +12,10 @@
 
 // Fills the list with the legal moves of the position, in generation order.
 void gen_legal_moves(list_t * list, board_t * board);
+// Writes the squares of the men of the side to move pinned to its king; answers how many (at most 8).
+int find_pinned(int pinned[], const board_t * board);
+// Keeps, in order, the moves of a pseudo-legal list for a side not in check that pseudo_is_legal passes; values are left alone.
+void legal_filter(list_t * list, board_t * board);
 // Whether the pseudo-legal move leaves the mover's king unattacked; the board comes back unchanged.
 bool pseudo_is_legal(int move, board_t * board);
 // Whether the move is a pseudo-legal quiet move in this position.

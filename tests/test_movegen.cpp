@@ -412,6 +412,37 @@ TEST(Movegen, PseudoIsLegalAgreesWithMakeAndTest) {
    });
 }
 
+// The pins found once per list are the men is_pinned calls pinned, and the
+// list filter built on them keeps what pseudo_is_legal keeps, in order.
+TEST(Movegen, PinsFoundOnceAgreeWithIsPinned) {
+   int pins = 0;
+   walk_positions([&](board_t * board) {
+      if (board_is_check(board)) return;
+      const board_t before = *board;
+      const int me = board->turn;
+      int pinned[8];
+      const int pinned_nb = find_pinned(pinned, board);
+      std::vector<int> expected;
+      for (const int * ptr = board->piece_list[me]; *ptr != SquareNone; ptr++) {
+         if (is_pinned(board, *ptr, me)) expected.push_back(*ptr);
+      }
+      for (const int * ptr = board->pawn_list[me]; *ptr != SquareNone; ptr++) {
+         if (is_pinned(board, *ptr, me)) expected.push_back(*ptr);
+      }
+      pins += pinned_nb;
+      ASSERT_EQ(sorted(std::vector<int>(pinned, pinned + pinned_nb)), sorted(expected)) << board_fen(board);
+
+      list_t filtered[1], reference[1];
+      gen_moves(filtered, board);
+      list_copy(reference, filtered);
+      legal_filter(filtered, board);
+      list_filter(reference, board, pseudo_is_legal, true);
+      ASSERT_EQ(list_vector(filtered), list_vector(reference)) << board_fen(board);
+      ASSERT_EQ(board_diff(board, &before), "");
+   });
+   EXPECT_GT(pins, 20);
+}
+
 TEST(Movegen, MoveIsCheckAgreesWithMakingTheMove) {
    int checking = 0;
    walk_positions([&](board_t * board) {
