@@ -77,21 +77,32 @@ void alist_build(alist_t * alist, const board_t * board, int to, int colour) {
    assert(board != nullptr);
    assert(colour == White || colour == Black);
 
-   // 1. pieces, king included, in list order
+   const int * square = board->square;
+   // DeltaMask and DeltaIncAll entries of the delta to - from, read at index
+   // target - from; squares and that index are never negative, and as
+   // unsigned values they index the tables without a sign extension
+   const unsigned target = unsigned(DeltaOffset + to);
+
+   // 1. pieces, king included, in list order (pseudo_attack, then line_is_empty walked here)
    for (const int * ptr = &board->piece_list[colour][0]; *ptr != SquareNone; ptr++) {
 
-      int from = *ptr;
-      int piece = board->square[from];
+      const unsigned from = unsigned(*ptr);
+      const int piece = square[from];
 
-      if (pseudo_attack(piece, to - from) && line_is_empty(board, from, to)) alist_add(alist, from, board);
+      if ((piece & DeltaMask[target - from]) == 0) continue;
+
+      const int inc = DeltaIncAll[target - from];
+      int sq = int(from) + inc;
+      while (sq != to && square[sq] == Empty) sq += inc;
+      if (sq == to) alist_add(alist, int(from), board);
    }
 
    // 2. pawns: the one on the h-file side is inserted first, so the a-file side is used first
    int pawn = PawnMake[colour];
    int behind = to - PawnMoveInc[colour];
 
-   if (board->square[behind + 1] == pawn) alist_add(alist, behind + 1, board);
-   if (board->square[behind - 1] == pawn) alist_add(alist, behind - 1, board);
+   if (square[behind + 1] == pawn) alist_add(alist, behind + 1, board);
+   if (square[behind - 1] == pawn) alist_add(alist, behind - 1, board);
 
    assert(alist_is_ok(alist, board));
 }
@@ -103,33 +114,53 @@ int see_rec(alists_t * alists, const board_t * board, int colour, int to, int pi
    assert(colour == White || colour == Black);
    assert(piece_value >= 0);
 
-   alist_t * alist = &alists->alist[colour];
+   // The exchange is played forwards, keeping what each capture takes, and
+   // then scored backwards: the same negamax as one call per capture, without
+   // the calls. Each capture uses up one man, so 32 entries always suffice.
+   int taken[32];
+   int depth = 0;
+   int value = 0;
 
-   // 1. the cheapest attacker, if any
-   if (alist->size == 0) return 0;
-   int from = alist->square[--alist->size];
+   while (true) {
 
-   // 2. the man behind it joins in
-   alists_hidden(alists, board, from, to);
+      alist_t * alist = &alists->alist[colour];
 
-   // 3. capturing a king ends the exchange; the side that let its king be
-   // taken has already lost more than the capture could gain
-   if (piece_value == ValueKing) return ValueKing;
+      // 1. the cheapest attacker, if any
+      if (alist->size == 0) break;
+      int from = alist->square[--alist->size];
 
-   // 4. the capturer now stands on to; a pawn that got there on the last rank is a queen
-   int value = piece_value;
-   int capturer = ValuePiece[board->square[from]];
-   if (capturer == ValuePawn && SquareIsPromote[to]) {
-      capturer = ValueQueen;
-      value += ValueQueen - ValuePawn;
+      // 2. the man behind it joins in
+      alists_hidden(alists, board, from, to);
+
+      // 3. capturing a king ends the exchange; the side that let its king be
+      // taken has already lost more than the capture could gain
+      if (piece_value == ValueKing) {
+         value = ValueKing;
+         break;
+      }
+
+      // 4. the capturer now stands on to; a pawn that got there on the last rank is a queen
+      int gain = piece_value;
+      int capturer = ValuePiece[board->square[from]];
+      if (capturer == ValuePawn && SquareIsPromote[to]) {
+         capturer = ValueQueen;
+         gain += ValueQueen - ValuePawn;
+      }
+
+      // 5. the other side's best answer comes next
+      assert(depth < 32);
+      taken[depth++] = gain;
+      colour ^= 1;
+      piece_value = capturer;
    }
 
-   // 5. the other side's best answer
-   int reply = see_rec(alists, board, colour ^ 1, to, capturer);
-
    // 6. a side may decline to capture
-   value -= reply;
-   return (value >= 0) ? value : 0;
+   while (depth > 0) {
+      value = taken[--depth] - value;
+      if (value < 0) value = 0;
+   }
+
+   return value;
 }
 
 int see_move(int move, const board_t * board) {

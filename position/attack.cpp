@@ -63,15 +63,15 @@ bool is_attacked(const board_t * board, int to, int colour) {
    int s = to - PawnMoveInc[colour];
    if (square[s + 1] == pawn || square[s - 1] == pawn) return true;
 
-   // 2. pieces, king first; entry -from of the two tables answers the delta to - from
-   const int * mask = &DeltaMask[DeltaOffset + to];
-   const int * line = &DeltaIncAll[DeltaOffset + to];
+   // 2. pieces, king first; the tables' entries of the delta to - from are read
+   // at index target - from, never negative: unsigned, it needs no sign extension
+   const unsigned target = unsigned(DeltaOffset + to);
    for (const int * ptr = board->piece_list[colour]; *ptr != SquareNone; ptr++) {
-      int from = *ptr;
-      int piece = square[from];
-      if ((piece & mask[-from]) == 0) continue;
-      int inc = line[-from];
-      int sq = from + inc;
+      const unsigned from = unsigned(*ptr);
+      const int piece = square[from];
+      if ((piece & DeltaMask[target - from]) == 0) continue;
+      int inc = DeltaIncAll[target - from];
+      int sq = int(from) + inc;
       if (sq == to) return true;
       while (square[sq] == Empty) {
          sq += inc;
@@ -92,8 +92,9 @@ void attack_set(attack_t * attack, const board_t * board) {
    const int opp = colour_opp(me);
    const int king = board->piece_list[me][0];
    const int * square = board->square;
-   // attacking kinds seen from the king: entry -from is DeltaMask of king - from
-   const int * mask = &DeltaMask[DeltaOffset + king];
+   // DeltaMask of king - from is read at index target - from; squares and that
+   // index are never negative, and as unsigned values they need no sign extension
+   const unsigned target = unsigned(DeltaOffset + king);
    // counted in a local: a store to the record could alias the board for the compiler
    int count = 0;
 
@@ -114,18 +115,18 @@ void attack_set(attack_t * attack, const board_t * board) {
    // 3. pieces (the enemy king never gives check); set-up refuses a third checker
    if (count < 2) {
       for (const int * ptr = &board->piece_list[opp][1]; *ptr != SquareNone; ptr++) {
-         const int from = *ptr;
+         const unsigned from = unsigned(*ptr);
          const int piece = square[from];
-         if ((piece & mask[-from]) == 0) continue;
+         if ((piece & DeltaMask[target - from]) == 0) continue;
          int inc = IncNone;
          if ((piece & QueenFlags) != 0) {
-            const int line = DeltaIncLine[DeltaOffset + king - from];
-            int sq = from + line;
+            const int line = DeltaIncLine[target - from];
+            int sq = int(from) + line;
             while (square[sq] == Empty) sq += line;
             if (sq != king) continue;
             inc = -line;
          }
-         attack->checker[count] = from;
+         attack->checker[count] = int(from);
          attack->checker_inc[count] = inc;
          if (++count == 2) break;
       }
