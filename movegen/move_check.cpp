@@ -169,35 +169,15 @@ void add_castle_checks(list_t * list, board_t * board) {
    }
 }
 
-bool move_is_check(int move, board_t * board) {
+bool move_is_check_made(int move, board_t * board) {
 
-   assert(move_is_ok(move));
+   assert(move_kind(move) != MoveNormal);
    assert(board_is_ok(board));
 
    const int me = board->turn;
-   const int opp = colour_opp(me);
-
-   // 1. flagged moves (castle, promotion, en passant) are made to find out
-   if (move_kind(move) != MoveNormal) {
-      undo_t undo[1];
-      move_do(board, move, undo);
-      const bool check = is_attacked(board, board_king(board, opp), me);
-      move_undo(board, move, undo);
-      return check;
-   }
-
-   // 2. plain moves, judged on the board before the move
-   const int from = move_from(move);
-   const int to = move_to(move);
-   const int piece = board->square[from];
-   const int king = board_king(board, opp);
-
-   // 2.1 direct check by the moved man
-   if (pseudo_attack(piece, king - to) && line_is_empty(board, to, king)) return true;
-
-   // 2.2 discovered check: the mover leaves a line on which one of our sliders aims at the king
-   if (is_pinned(board, from, opp) && delta_inc_line(king - to) != delta_inc_line(king - from)) return true;
-
-   // 2.3 no check
-   return false;
+   undo_t undo[1];
+   move_do(board, move, undo);
+   const bool check = is_attacked(board, board_king(board, colour_opp(me)), me);
+   move_undo(board, move, undo);
+   return check;
 }

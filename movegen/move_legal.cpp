@@ -97,34 +97,17 @@ void legal_filter(list_t * list, board_t * board) {
    list->size = pos;
 }
 
-bool pseudo_is_legal(int move, board_t * board) {
+bool en_passant_is_legal(int move, board_t * board) {
 
-   assert(move_is_ok(move));
+   assert(move_is_en_passant(move));
    assert(board_is_ok(board));
 
    const int me = board->turn;
-   const int opp = colour_opp(me);
-   const int from = move_from(move);
-   const int to = move_to(move);
-
-   // 1. en passant takes two men off one rank: decided by making the move
-   if (move_is_en_passant(move)) {
-      undo_t undo[1];
-      move_do(board, move, undo);
-      const bool legal = !is_attacked(board, board_king(board, me), opp);
-      move_undo(board, move, undo);
-      return legal;
-   }
-
-   // 2. a king move (castling included) must not land on an attacked square
-   if (piece_is_king(board->square[from])) return !is_attacked(board, to, opp);
-
-   // 3. any other man is free unless pinned
-   if (!is_pinned(board, from, me)) return true;
-
-   // 4. a pinned man may move along the line of its pin
-   const int king = board_king(board, me);
-   return delta_inc_line(king - to) == delta_inc_line(king - from);
+   undo_t undo[1];
+   move_do(board, move, undo);
+   const bool legal = !is_attacked(board, board_king(board, me), colour_opp(me));
+   move_undo(board, move, undo);
+   return legal;
 }
 
 bool quiet_is_pseudo(int move, board_t * board) {
