@@ -5,6 +5,7 @@
 #include "movegen/move_check.h"
 
 #include <cassert>
+#include <cstdint>
 
 #include "movegen/move_gen.h"
 #include "position/attack.h"
@@ -12,8 +13,57 @@
 #include "position/move_do.h"
 #include "position/piece.h"
 #include "position/square.h"
+#include "position/vector.h"
 
 namespace {
+
+// For a slider on from and the enemy king on king, per direction in QueenInc
+// order: bit k - 1 is set when the k-th square from `from` that way lies on a
+// diagonal (diagonal) or a rank or file (straight) through the king within
+// seven steps, that is where DeltaMask of king - to holds BishopFlag or
+// RookFlag. Only those squares can give a direct check from that ray.
+struct check_steps_t {
+   uint8_t diagonal[8];
+   uint8_t straight[8];
+};
+
+struct check_table_t {
+   check_steps_t entry[DeltaNb];
+   constexpr const check_steps_t & operator[](int index) const { return entry[index]; }
+};
+
+constexpr check_table_t check_table_make() {
+   check_table_t table{};
+   for (int index = 0; index < DeltaNb; index++) {
+      for (int dir = 0; dir < 8; dir++) {
+         for (int k = 1; k <= 7; k++) {
+            // the delta king - to, split into rank and file differences
+            const int delta = index - DeltaOffset - k * QueenInc[dir];
+            const int file = ((delta + 8) & 15) - 8;
+            const int rank = (delta - file) / 16;
+            if (rank < -7 || rank > 7 || file < -7 || file > 7) continue;
+            const int rank_abs = rank < 0 ? -rank : rank;
+            const int file_abs = file < 0 ? -file : file;
+            if (rank_abs == file_abs && rank_abs != 0) table.entry[index].diagonal[dir] |= uint8_t(1 << (k - 1));
+            if ((rank == 0) != (file == 0)) table.entry[index].straight[dir] |= uint8_t(1 << (k - 1));
+         }
+      }
+   }
+   return table;
+}
+
+inline constexpr check_table_t CheckSteps = check_table_make();
+
+
+// Appends the moves along the ray from `from` by `inc` to the empty squares
+// that marked names (bit k - 1: the k-th square) and that see the king along
+// an empty line: the direct checks of that ray, nearest first. The walk ends
+// after the last marked square, as no square beyond can give check.
+inline void add_slide_checks(list_t * list, const board_t * board, int from, int inc, unsigned marked, int king) {
+   for (int to = from + inc; marked != 0 && board->square[to] == Empty; to += inc, marked >>= 1) {
+      if ((marked & 1) != 0 && line_is_empty(board, to, king)) add_move(list, move_make(from, to));
+   }
+}
 
 // Whether the square is among the SquareNone-terminated candidates.
 bool candidate_contain(const int candidates[], int square) {
@@ -118,16 +168,32 @@ void add_quiet_checks(list_t * list, const board_t * board) {
       if (candidate_contain(candidates, from)) continue;
       const int piece = board->square[from];
 
-      if (piece_is_slider(piece)) {
-         for (const int * inc_ptr = PieceInc[piece]; *inc_ptr != 0; inc_ptr++) {
-            const int inc = *inc_ptr;
-            for (int to = from + inc; board->square[to] == Empty; to += inc) {
-               if (pseudo_attack(piece, king - to) && line_is_empty(board, to, king)) {
-                  add_move(list, move_make(from, to));
-               }
-            }
+      // the directions in PieceInc order (QueenInc indices); along each,
+      // only the squares the table marks can see the king
+      const check_steps_t & steps = CheckSteps[DeltaOffset + king - from];
+      switch (piece & ~3) {
+      case RookFlag:
+         add_slide_checks(list, board, from, -16, steps.straight[1], king);
+         add_slide_checks(list, board, from, -1, steps.straight[3], king);
+         add_slide_checks(list, board, from, +1, steps.straight[4], king);
+         add_slide_checks(list, board, from, +16, steps.straight[6], king);
+         continue;
+      case BishopFlag:
+         add_slide_checks(list, board, from, -17, steps.diagonal[0], king);
+         add_slide_checks(list, board, from, -15, steps.diagonal[2], king);
+         add_slide_checks(list, board, from, +15, steps.diagonal[5], king);
+         add_slide_checks(list, board, from, +17, steps.diagonal[7], king);
+         continue;
+      case QueenFlags:
+         for (int dir = 0; dir < 8; dir++) {
+            add_slide_checks(list, board, from, QueenInc[dir], steps.diagonal[dir] | steps.straight[dir], king);
          }
-      } else {
+         continue;
+      default:
+         break;
+      }
+
+      if (square_distance(from, king) <= 4) { // a knight: two knight jumps never span more
          for (const int * inc_ptr = KnightInc; *inc_ptr != 0; inc_ptr++) {
             const int to = from + *inc_ptr;
             if (board->square[to] == Empty && pseudo_attack(piece, king - to)) {

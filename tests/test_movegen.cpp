@@ -489,6 +489,36 @@ TEST(Movegen, QuietChecksAreExactlyTheQuietCheckingMoves) {
    EXPECT_GT(total, 100);
 }
 
+// The direct checks of each piece that uncovers nothing come in the order
+// the quiet generator writes that piece's moves (rays in PieceInc order,
+// nearest square first), whichever squares the checker walks.
+TEST(Movegen, DirectChecksKeepTheQuietOrder) {
+   int total = 0;
+   walk_positions([&](board_t * board) {
+      if (board_is_check(board)) return;
+      list_t checks[1], quiet[1];
+      gen_quiet_checks(checks, board);
+      gen_quiet_moves(quiet, board);
+      int candidates[CandidateSize];
+      find_pins(candidates, board);
+      for (const int * ptr = &board->piece_list[board->turn][1]; *ptr != SquareNone; ptr++) {
+         const int from = *ptr;
+         if (std::find(candidates, candidates + CandidateSize, from) != candidates + CandidateSize) continue;
+         std::vector<int> expected, listed;
+         for (int i = 0; i < quiet->size; i++) {
+            const int move = quiet->move[i];
+            if (move_from(move) == from && make_and_test(board, move).check) expected.push_back(move);
+         }
+         for (int i = 0; i < checks->size; i++) {
+            if (move_from(checks->move[i]) == from) listed.push_back(checks->move[i]);
+         }
+         ASSERT_EQ(listed, expected) << from << " [" << board_fen(board) << "]";
+         total += int(listed.size());
+      }
+   });
+   EXPECT_GT(total, 100);
+}
+
 // A killer word is accepted exactly when it is one of the position's quiet moves.
 TEST(Movegen, QuietIsPseudoMatchesTheQuietGenerator) {
    int visited = 0;
