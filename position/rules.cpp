@@ -4,6 +4,7 @@
 #include "position/rules.h"
 
 #include <cassert>
+#include <cstdint>
 
 #include "movegen/move_evasion.h"
 #include "movegen/move_gen.h"
@@ -37,6 +38,12 @@ bool board_is_stalemate(board_t * board) {
    return true;
 }
 
+// Exactly at the fifty-move limit a checkmate given on the hundredth ply
+// stands; rare, and kept out of line so the common path needs no frame.
+[[gnu::cold, gnu::noinline]] static bool board_is_fifty_draw(board_t * board) {
+   return !board_is_mate(board);
+}
+
 bool board_is_repetition(board_t * board) {
 
    assert(board_is_ok(board));
@@ -47,13 +54,16 @@ bool board_is_repetition(board_t * board) {
    if (plies > 100) return true;
 
    // 2. exactly at the limit: a checkmate given on the hundredth ply stands
-   if (plies == 100) return !board_is_mate(board);
+   if (plies == 100) return board_is_fifty_draw(board);
 
    // 3. an earlier position with the same side to move since the last irreversible move
    // (the stack always holds at least `plies` keys; the bound keeps the read
    // inside it even so)
-   for (int i = 4; i <= plies && i <= board->stack_size; i += 2) {
-      if (board->key_stack[board->stack_size - i] == board->key) return true;
+   const uint64_t key = board->key;
+   const int last = plies < board->stack_size ? plies : board->stack_size;
+   const uint64_t * top = &board->key_stack[board->stack_size];
+   for (int i = 4; i <= last; i += 2) {
+      if (top[-i] == key) return true;
    }
 
    // 4. no draw
