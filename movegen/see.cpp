@@ -236,3 +236,30 @@ int see_square(const board_t * board, int to, int colour) {
 
    return see_rec(alists, board, colour, to, ValuePiece[board->square[to]]);
 }
+
+bool see_is_good(int move, const board_t * board) {
+
+   assert(move_is_ok(move));
+   assert(board != nullptr);
+
+   const int from = move_from(move);
+   const int to = move_to(move);
+
+   // A plain move to a square off the last ranks that an enemy pawn attacks:
+   // the pawn is the cheapest enemy attacker, so it takes first, and no
+   // answer of ours can then win back more than that pawn. When the mover is
+   // worth more than a pawn above what it takes, see_move is negative.
+   if (move_is_normal(move) && !SquareIsPromote[to]) {
+      const int piece = board->square[from];
+      const int opp = colour_opp(piece_colour(piece));
+      const int pawn = PawnMake[opp];
+      const int behind = to - PawnMoveInc[opp];
+      if ((board->square[behind + 1] == pawn || board->square[behind - 1] == pawn)
+       && ValuePiece[piece] - ValuePiece[board->square[to]] > ValuePawn) {
+         assert(see_move(move, board) < 0);
+         return false;
+      }
+   }
+
+   return see_move(move, board) >= 0;
+}

@@ -342,7 +342,7 @@ int sort_next_qs(sort_t * sort) {
 
          case TestCheckQS:
 
-            if (see_move(move, board) >= 0 && pseudo_is_legal(move, board)) return move;
+            if (see_is_good(move, board) && pseudo_is_legal(move, board)) return move;
             continue;
 
          default:
@@ -524,5 +524,5 @@ bool capture_is_good(int move, const board_t * board) {
    }
 
    // 4. the rest by static exchange
-   return see_move(move, board) >= 0;
+   return see_is_good(move, board);
 }

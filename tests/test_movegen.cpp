@@ -15,6 +15,7 @@
 #include "movegen/move_evasion.h"
 #include "movegen/move_gen.h"
 #include "movegen/move_legal.h"
+#include "movegen/see.h"
 #include "position/attack.h"
 #include "position/board.h"
 #include "position/fen.h"
@@ -517,6 +518,28 @@ TEST(Movegen, DirectChecksKeepTheQuietOrder) {
       }
    });
    EXPECT_GT(total, 100);
+}
+
+// The pickers' shortcut of the exchange test answers as see_move does.
+TEST(Movegen, SeeIsGoodAgreesWithSeeMove) {
+   int bad = 0;
+   walk_positions([&](board_t * board) {
+      attack_t attack[1];
+      attack_set(attack, board);
+      list_t list[1];
+      if (attack->count != 0) {
+         gen_pseudo_evasions(list, board, attack);
+      } else {
+         gen_moves(list, board);
+      }
+      for (int i = 0; i < list->size; i++) {
+         const int move = list->move[i];
+         const bool good = see_move(move, board) >= 0;
+         ASSERT_EQ(see_is_good(move, board), good) << move_text(move) << " [" << board_fen(board) << "]";
+         bad += !good;
+      }
+   });
+   EXPECT_GT(bad, 100);
 }
 
 // A killer word is accepted exactly when it is one of the position's quiet moves.
