@@ -216,22 +216,54 @@ void add_quiet_checks(list_t * list, const board_t * board) {
    }
 }
 
-void add_castle_checks(list_t * list, board_t * board) {
-
+// Whether the castle gives check, found by making it (what the test below must agree with).
+[[maybe_unused]] static bool castle_is_check_made(int move, board_t * board) {
    const int me = board->turn;
+   undo_t undo[1];
+   move_do(board, move, undo);
+   const bool check = is_attacked(board, board_king(board, board->turn), me);
+   move_undo(board, move, undo);
+   return check;
+}
+
+// Whether the castle gives check, read from the board before it. The enemy
+// king is not attacked before the move (the position is legal), and the
+// squares a castle empties (the king's and the rook's, on the edge rank
+// beside the men that moved) open no line to it; so the castle checks
+// exactly when the king on its new square stands next to the enemy king or
+// the rook on its new square reaches it, past the moved men.
+static bool castle_is_check(int move, const board_t * board) {
+   const int king = board_king(board, colour_opp(board->turn));
+   const int from = move_from(move);
+   const int to = move_to(move);
+   const int rook_from = (to > from) ? to + 1 : to - 2;
+   const int rook_to = (from + to) / 2;
+
+   // 1. the king next to the enemy king
+   if (square_distance(to, king) == 1) return true;
+
+   // 2. the rook along a rank or file, the king's and the rook's old squares empty now
+   if (!pseudo_attack(RookFlag, king - rook_to)) return false;
+   const int inc = delta_inc_line(king - rook_to);
+   for (int sq = rook_to + inc; sq != king; sq += inc) {
+      if (sq == to) return false;
+      if (sq != from && sq != rook_from && board->square[sq] != Empty) return false;
+   }
+   return true;
+}
+
+void add_castle_checks(list_t * list, board_t * board) {
 
    // the castles the generator allows, king side first
    list_t castles[1];
    castles->size = 0;
    add_castle_moves(castles, board);
 
-   // each is made, and kept when the enemy king is then attacked
+   // each is kept when it attacks the enemy king
    for (int i = 0; i < castles->size; i++) {
       const int move = castles->move[i];
-      undo_t undo[1];
-      move_do(board, move, undo);
-      if (is_attacked(board, board_king(board, board->turn), me)) add_move(list, move);
-      move_undo(board, move, undo);
+      assert(castle_is_check(move, board) == castle_is_check_made(move, board));
+      if (castle_is_check(move, board)) add_move(list, move);
    }
 }
 

@@ -19,7 +19,7 @@ constexpr int CandidateSize = 8 + 1;
 void gen_quiet_checks(list_t * list, board_t * board);
 // Appends the non-castling quiet checks: discovered, direct by pieces, direct by pawn pushes.
 void add_quiet_checks(list_t * list, const board_t * board);
-// Appends the castles that give check (made and unmade on the board to find out).
+// Appends the castles that give check (the board comes back unchanged).
 void add_castle_checks(list_t * list, board_t * board);
 // Fills candidates (CandidateSize entries) with the men of the side to move
 // that alone stand between one of its sliders and the enemy king.
