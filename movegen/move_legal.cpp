@@ -29,8 +29,56 @@ void gen_legal_moves(list_t * list, board_t * board) {
    } else {
       // 3. otherwise the pseudo-legal moves that leave the king safe
       gen_moves(list, board);
-      legal_filter(list, board);
+      int pinned[8];
+      if (find_pinned(pinned, board) == 0) {
+         legal_filter_unpinned(list, board);
+      } else {
+         legal_filter(list, board);
+      }
    }
+}
+
+void legal_filter_unpinned(list_t * list, board_t * board) {
+
+   assert(list_is_ok(list));
+   assert(board_is_ok(board));
+   assert(!board_is_check(board));
+
+   const int me = board->turn;
+   const int opp = colour_opp(me);
+   const int king_64 = square_to_64(board_king(board, me));
+   uint16_t * moves = list->move;
+   const int size = list->size;
+
+   // gen_moves writes the king's steps first (the king heads the piece list)
+   // and the en-passant captures and castles last (the only words with bit
+   // 0x4000); with nothing pinned every move between them is legal, so only
+   // the two ends are tested, as pseudo_is_legal tests them.
+
+   // 1. the king's steps: the destination must not be attacked
+   int i = 0;
+   int pos = 0;
+   for (; i < size && move_from_64(moves[i]) == king_64; i++) {
+      if (!is_attacked(board, move_to(moves[i]), opp)) moves[pos++] = moves[i];
+   }
+
+   // 2. the moves of the other men and the pawns, kept as they are
+   int tail = size;
+   while (tail > i && (moves[tail - 1] & 0x4000) != 0) tail--;
+   if (pos == i) {
+      pos = tail;
+   } else {
+      for (; i < tail; i++) moves[pos++] = moves[i];
+   }
+
+   // 3. en passant made and tested, castles tested on the destination
+   for (i = tail; i < size; i++) {
+      const int move = moves[i];
+      const bool legal = move_is_en_passant(move) ? en_passant_is_legal(move, board) : !is_attacked(board, move_to(move), opp);
+      if (legal) moves[pos++] = uint16_t(move);
+   }
+
+   list->size = pos;
 }
 
 int find_pinned(int pinned[], const board_t * board) {

@@ -414,9 +414,10 @@ TEST(Movegen, PseudoIsLegalAgreesWithMakeAndTest) {
 }
 
 // The pins found once per list are the men is_pinned calls pinned, and the
-// list filter built on them keeps what pseudo_is_legal keeps, in order.
+// list filters built on them keep what pseudo_is_legal keeps, in order.
 TEST(Movegen, PinsFoundOnceAgreeWithIsPinned) {
    int pins = 0;
+   int unpinned = 0;
    walk_positions([&](board_t * board) {
       if (board_is_check(board)) return;
       const board_t before = *board;
@@ -439,9 +440,16 @@ TEST(Movegen, PinsFoundOnceAgreeWithIsPinned) {
       legal_filter(filtered, board);
       list_filter(reference, board, pseudo_is_legal, true);
       ASSERT_EQ(list_vector(filtered), list_vector(reference)) << board_fen(board);
+      if (pinned_nb == 0) {
+         unpinned++;
+         gen_moves(filtered, board);
+         legal_filter_unpinned(filtered, board);
+         ASSERT_EQ(list_vector(filtered), list_vector(reference)) << board_fen(board);
+      }
       ASSERT_EQ(board_diff(board, &before), "");
    });
    EXPECT_GT(pins, 20);
+   EXPECT_GT(unpinned, 100);
 }
 
 TEST(Movegen, MoveIsCheckAgreesWithMakingTheMove) {
