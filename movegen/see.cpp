@@ -163,7 +163,9 @@ int see_rec(alists_t * alists, const board_t * board, int colour, int to, int pi
    return value;
 }
 
-int see_move(int move, const board_t * board) {
+// The material balance of the move; with sign_only, any negative value
+// stands for a negative balance (the exchange is then cut short).
+static int see_value(int move, const board_t * board, bool sign_only) {
 
    assert(move_is_ok(move));
    assert(board != nullptr);
@@ -201,8 +203,18 @@ int see_move(int move, const board_t * board) {
    }
 
    // 7. an undefended destination keeps the gain
+   const alist_t * defenders = &alists->alist[opp];
    alist_build(&alists->alist[opp], board, to, opp);
-   if (alists->alist[opp].size == 0) return gain;
+   if (defenders->size == 0) return gain;
+
+   // 7.1 The enemy's first capture is by its last (cheapest) attacker, and
+   // off the last ranks no answer of ours wins back more than that man: when
+   // it is worth less than the mover above what the move takes, the balance
+   // is negative whatever our supporters.
+   if (sign_only && !SquareIsPromote[to]
+    && ValuePiece[board->square[defenders->square[defenders->size - 1]]] < ValuePiece[arrival] - gain) {
+      return -1;
+   }
 
    // 8. own supporters, without the mover itself
    alist_t * alist = &alists->alist[me];
@@ -217,6 +229,11 @@ int see_move(int move, const board_t * board) {
 
    // 9. the opponent's best answer
    return gain - see_rec(alists, board, opp, to, ValuePiece[arrival]);
+}
+
+int see_move(int move, const board_t * board) {
+
+   return see_value(move, board, false);
 }
 
 int see_square(const board_t * board, int to, int colour) {
@@ -261,5 +278,7 @@ bool see_is_good(int move, const board_t * board) {
       }
    }
 
-   return see_move(move, board) >= 0;
+   const bool good = see_value(move, board, true) >= 0;
+   assert(good == (see_move(move, board) >= 0));
+   return good;
 }
