@@ -66,7 +66,8 @@ int history_index(int move, const board_t * board) {
    int piece = board->square[move_from(move)];
    assert(piece_is_ok(piece));
 
-   int index = 64 * PieceTo12[piece] + SquareTo64[move_to(move)];
+   // the destination's 64-index is the word's low six bits (SquareTo64 of move_to)
+   int index = 64 * PieceTo12[piece] + move_to_64(move);
    assert(index >= 0 && index < HistorySize);
 
    return index;
