@@ -92,16 +92,20 @@ void find_pins(int candidates[], const board_t * board) {
    const int king = board_king(board, colour_opp(me));
    int size = 0;
 
+   // the delta tables' entries of king - from are read at index target - from,
+   // never negative: unsigned, with the squares, it needs no sign extension
+   const unsigned target = unsigned(DeltaOffset + king);
+
    // 1. sliders that would reach the enemy king along their own kind of line
    for (const int * ptr = &board->piece_list[me][1]; *ptr != SquareNone; ptr++) {
-      const int from = *ptr;
+      const unsigned from = unsigned(*ptr);
       const int piece = board->square[from];
-      if (!pseudo_attack(piece, king - from)) continue;
+      if ((piece & DeltaMask[target - from]) == 0) continue;
 
       // 2. exactly one man of our own between the slider and the king
-      const int inc = delta_inc_line(king - from);
+      const int inc = DeltaIncLine[target - from];
       if (inc == IncNone) continue; // a knight jump: nothing can stand between
-      int sq = from + inc;
+      int sq = int(from) + inc;
       while (board->square[sq] == Empty) sq += inc;
       if (!piece_is_colour(board->square[sq], me)) continue;
       const int blocker = sq;
