@@ -41,15 +41,6 @@ static void alist_add(alist_t * alist, int square, const board_t * board) {
    alist->square[pos] = square;
 }
 
-// Removes the entry at pos; the later entries move one place towards the front.
-static void alist_remove(alist_t * alist, int pos) {
-
-   assert(pos >= 0 && pos < alist->size);
-
-   alist->size--;
-   for (int i = pos; i < alist->size; i++) alist->square[i] = alist->square[i + 1];
-}
-
 // A man on from that leaves (or has left) its line to to uncovers the first
 // man behind it; a slider of either colour moving along that line joins the
 // exchange. The board's frame of Edge squares ends every walk.
@@ -71,7 +62,9 @@ static void alists_hidden(alists_t * alists, const board_t * board, int from, in
    }
 }
 
-void alist_build(alist_t * alist, const board_t * board, int to, int colour) {
+// alist_build without the man on skip (SquareNone: none); the list is the one
+// alist_build leaves with that man's entry removed, as the others keep their order.
+static void alist_build_except(alist_t * alist, const board_t * board, int to, int colour, int skip) {
 
    assert(alist != nullptr);
    assert(board != nullptr);
@@ -89,7 +82,7 @@ void alist_build(alist_t * alist, const board_t * board, int to, int colour) {
       const unsigned from = unsigned(*ptr);
       const int piece = square[from];
 
-      if ((piece & DeltaMask[target - from]) == 0) continue;
+      if ((piece & DeltaMask[target - from]) == 0 || int(from) == skip) continue;
 
       const int inc = DeltaIncAll[target - from];
       int sq = int(from) + inc;
@@ -101,10 +94,15 @@ void alist_build(alist_t * alist, const board_t * board, int to, int colour) {
    int pawn = PawnMake[colour];
    int behind = to - PawnMoveInc[colour];
 
-   if (square[behind + 1] == pawn) alist_add(alist, behind + 1, board);
-   if (square[behind - 1] == pawn) alist_add(alist, behind - 1, board);
+   if (square[behind + 1] == pawn && behind + 1 != skip) alist_add(alist, behind + 1, board);
+   if (square[behind - 1] == pawn && behind - 1 != skip) alist_add(alist, behind - 1, board);
 
    assert(alist_is_ok(alist, board));
+}
+
+void alist_build(alist_t * alist, const board_t * board, int to, int colour) {
+
+   alist_build_except(alist, board, to, colour, SquareNone);
 }
 
 int see_rec(alists_t * alists, const board_t * board, int colour, int to, int piece_value) {
@@ -217,15 +215,7 @@ static int see_value(int move, const board_t * board, bool sign_only) {
    }
 
    // 8. own supporters, without the mover itself
-   alist_t * alist = &alists->alist[me];
-   alist_build(alist, board, to, me);
-
-   for (int pos = 0; pos < alist->size; pos++) {
-      if (alist->square[pos] == from) {
-         alist_remove(alist, pos);
-         break;
-      }
-   }
+   alist_build_except(&alists->alist[me], board, to, me, from);
 
    // 9. the opponent's best answer
    return gain - see_rec(alists, board, opp, to, ValuePiece[arrival]);
