@@ -38,34 +38,7 @@ bool board_is_stalemate(board_t * board) {
    return true;
 }
 
-// Exactly at the fifty-move limit a checkmate given on the hundredth ply
-// stands; rare, and kept out of line so the common path needs no frame.
-[[gnu::cold, gnu::noinline]] static bool board_is_fifty_draw(board_t * board) {
+// Rare, and kept out of line so the common path of board_is_repetition needs no frame.
+bool board_is_fifty_draw(board_t * board) {
    return !board_is_mate(board);
-}
-
-bool board_is_repetition(board_t * board) {
-
-   assert(board_is_ok(board));
-
-   const int plies = board->reversible_plies;
-
-   // 1. past the fifty-move limit
-   if (plies > 100) return true;
-
-   // 2. exactly at the limit: a checkmate given on the hundredth ply stands
-   if (plies == 100) return board_is_fifty_draw(board);
-
-   // 3. an earlier position with the same side to move since the last irreversible move
-   // (the stack always holds at least `plies` keys; the bound keeps the read
-   // inside it even so)
-   const uint64_t key = board->key;
-   const int last = plies < board->stack_size ? plies : board->stack_size;
-   const uint64_t * top = &board->key_stack[board->stack_size];
-   for (int i = 4; i <= last; i += 2) {
-      if (top[-i] == key) return true;
-   }
-
-   // 4. no draw
-   return false;
 }
