@@ -48,6 +48,7 @@ inline bool pseudo_is_legal(int move, board_t * board) {
    const int king = board_king(board, me);
    return delta_inc_line(king - move_to(move)) == delta_inc_line(king - from);
 }
+
 // Whether the move is a pseudo-legal quiet move in this position.
 bool quiet_is_pseudo(int move, board_t * board);
 // Whether the move word is one that gen_moves writes for this position.
