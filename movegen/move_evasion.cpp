@@ -193,15 +193,19 @@ bool add_piece_moves(list_t * list, const board_t * board, int to, bool legal, b
 
    const int me = board->turn;
 
+   // DeltaMask of to - from is read at index target - from; squares and that
+   // index are never negative, and as unsigned values they need no sign extension
+   const unsigned target = unsigned(DeltaOffset + to);
+
    // the king (first entry) has had its turn already
    for (const int * ptr = &board->piece_list[me][1]; *ptr != SquareNone; ptr++) {
-      const int from = *ptr;
+      const unsigned from = unsigned(*ptr);
       const int piece = board->square[from];
-      if (!pseudo_attack(piece, to - from)) continue;
-      if (!line_is_empty(board, from, to)) continue;
-      if (legal && is_pinned(board, from, me)) continue;
+      if ((piece & DeltaMask[target - from]) == 0) continue;
+      if (!line_is_empty(board, int(from), to)) continue;
+      if (legal && is_pinned(board, int(from), me)) continue;
       if (stop) return true;
-      add_move(list, move_make(from, to));
+      add_move(list, move_make(int(from), to));
    }
 
    return false;

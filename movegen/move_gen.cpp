@@ -13,33 +13,73 @@
 
 namespace {
 
+// The generators below append through a local size rather than list->size:
+// the move array holds uint16_t, which the compiler knows cannot alias the
+// board's int squares, so the size and the squares it has read stay in
+// registers. Every append follows the full-list rule of add_move.
+inline void put_move(uint16_t moves[], int * size, int move) {
+   const int n = *size;
+   moves[n] = uint16_t(move);
+   *size = n + (n < GenListMax);
+}
+
+// The four promotions of a plain pawn move word, as add_promote writes them.
+inline void put_promote(uint16_t moves[], int * size, int move) {
+   put_move(moves, size, move | MovePromoteQueen);
+   put_move(moves, size, move | MovePromoteKnight);
+   put_move(moves, size, move | MovePromoteRook);
+   put_move(moves, size, move | MovePromoteBishop);
+}
+
+// One pawn move, as add_pawn_move writes it.
+inline void put_pawn_move(uint16_t moves[], int * size, int from, int to) {
+   const int move = move_make(from, to);
+   if (SquareIsPromote[to]) {
+      put_promote(moves, size, move);
+   } else {
+      put_move(moves, size, move);
+   }
+}
+
 // Appends every empty square along the ray from `from` by `inc`, nearest first;
 // answers the first square that is not empty.
-inline int add_slide_quiet(list_t * list, const board_t * board, int from, int inc) {
+inline int put_slide_quiet(uint16_t moves[], int * size, const int square[], int from, int inc) {
    int to;
-   for (to = from + inc; board->square[to] == Empty; to += inc) {
-      add_move(list, move_make(from, to));
-   }
+   for (to = from + inc; square[to] == Empty; to += inc) put_move(moves, size, move_make(from, to));
    return to;
 }
 
+// Appends the empty squares along the ray, then the capture at its end, if any.
+inline void put_slide(uint16_t moves[], int * size, const int square[], int from, int inc, int opp_flag) {
+   const int to = put_slide_quiet(moves, size, square, from, inc);
+   if ((square[to] & opp_flag) != 0) put_move(moves, size, move_make(from, to));
+}
+
 // Appends the capture at the end of the ray from `from` by `inc`, if any.
-inline void add_slide_capture(list_t * list, const board_t * board, int from, int inc, int opp_flag) {
-   int to = from + inc;
-   while (board->square[to] == Empty) to += inc;
-   if ((board->square[to] & opp_flag) != 0) add_move(list, move_make(from, to));
+inline void put_slide_capture(uint16_t moves[], int * size, const int square[], int from, int inc, int opp_flag) {
+   // walked by pointer: one add, one compare and one branch per empty square
+   const int * ptr = &square[from + inc];
+   while (*ptr == Empty) ptr += inc;
+   if ((*ptr & opp_flag) != 0) put_move(moves, size, move_make(from, int(ptr - square)));
+}
+
+// Appends the step from `from` by `inc` if it lands on an empty square or an enemy man.
+inline void put_step(uint16_t moves[], int * size, const int square[], int from, int inc, int opp_flag) {
+   const int to = from + inc;
+   const int capture = square[to];
+   if (capture == Empty || (capture & opp_flag) != 0) put_move(moves, size, move_make(from, to));
 }
 
 // Appends the step from `from` by `inc` if it captures.
-inline void add_step_capture(list_t * list, const board_t * board, int from, int inc, int opp_flag) {
-   int to = from + inc;
-   if ((board->square[to] & opp_flag) != 0) add_move(list, move_make(from, to));
+inline void put_step_capture(uint16_t moves[], int * size, const int square[], int from, int inc, int opp_flag) {
+   const int to = from + inc;
+   if ((square[to] & opp_flag) != 0) put_move(moves, size, move_make(from, to));
 }
 
 // Appends the step from `from` by `inc` if it lands on an empty square.
-inline void add_step_quiet(list_t * list, const board_t * board, int from, int inc) {
-   int to = from + inc;
-   if (board->square[to] == Empty) add_move(list, move_make(from, to));
+inline void put_step_quiet(uint16_t moves[], int * size, const int square[], int from, int inc) {
+   const int to = from + inc;
+   if (square[to] == Empty) put_move(moves, size, move_make(from, to));
 }
 
 } // namespace
@@ -80,23 +120,58 @@ void add_moves(list_t * list, const board_t * board) {
    const int me = board->turn;
    const int opp_flag = (me ^ 1) + 1;
    const int forward = PawnMoveInc[me];
+   const int * square = board->square;
+   uint16_t * moves = list->move;
+   int size = list->size;
 
-   // 1. pieces, king first
+   // 1. pieces, king first; one branch per kind, each increment list in PieceInc order
    for (const int * ptr = &board->piece_list[me][0]; *ptr != SquareNone; ptr++) {
       const int from = *ptr;
-      const int piece = board->square[from];
-      const int * inc_ptr = PieceInc[piece];
-      if ((piece & QueenFlags) != 0) {
-         for (int inc; (inc = *inc_ptr) != 0; inc_ptr++) {
-            int to = add_slide_quiet(list, board, from, inc);
-            if ((board->square[to] & opp_flag) != 0) add_move(list, move_make(from, to));
-         }
-      } else {
-         for (int inc; (inc = *inc_ptr) != 0; inc_ptr++) {
-            const int to = from + inc;
-            const int capture = board->square[to];
-            if (capture == Empty || (capture & opp_flag) != 0) add_move(list, move_make(from, to));
-         }
+      switch (square[from] & ~3) {
+      case RookFlag:
+         put_slide(moves, &size, square, from, -16, opp_flag);
+         put_slide(moves, &size, square, from, -1, opp_flag);
+         put_slide(moves, &size, square, from, +1, opp_flag);
+         put_slide(moves, &size, square, from, +16, opp_flag);
+         break;
+      case QueenFlags:
+         put_slide(moves, &size, square, from, -17, opp_flag);
+         put_slide(moves, &size, square, from, -16, opp_flag);
+         put_slide(moves, &size, square, from, -15, opp_flag);
+         put_slide(moves, &size, square, from, -1, opp_flag);
+         put_slide(moves, &size, square, from, +1, opp_flag);
+         put_slide(moves, &size, square, from, +15, opp_flag);
+         put_slide(moves, &size, square, from, +16, opp_flag);
+         put_slide(moves, &size, square, from, +17, opp_flag);
+         break;
+      case BishopFlag:
+         put_slide(moves, &size, square, from, -17, opp_flag);
+         put_slide(moves, &size, square, from, -15, opp_flag);
+         put_slide(moves, &size, square, from, +15, opp_flag);
+         put_slide(moves, &size, square, from, +17, opp_flag);
+         break;
+      case KingFlag:
+         put_step(moves, &size, square, from, -17, opp_flag);
+         put_step(moves, &size, square, from, -16, opp_flag);
+         put_step(moves, &size, square, from, -15, opp_flag);
+         put_step(moves, &size, square, from, -1, opp_flag);
+         put_step(moves, &size, square, from, +1, opp_flag);
+         put_step(moves, &size, square, from, +15, opp_flag);
+         put_step(moves, &size, square, from, +16, opp_flag);
+         put_step(moves, &size, square, from, +17, opp_flag);
+         break;
+      case KnightFlag:
+         put_step(moves, &size, square, from, -33, opp_flag);
+         put_step(moves, &size, square, from, -31, opp_flag);
+         put_step(moves, &size, square, from, -18, opp_flag);
+         put_step(moves, &size, square, from, -14, opp_flag);
+         put_step(moves, &size, square, from, +14, opp_flag);
+         put_step(moves, &size, square, from, +18, opp_flag);
+         put_step(moves, &size, square, from, +31, opp_flag);
+         put_step(moves, &size, square, from, +33, opp_flag);
+         break;
+      default:
+         break;
       }
    }
 
@@ -104,67 +179,72 @@ void add_moves(list_t * list, const board_t * board) {
    for (const int * ptr = &board->pawn_list[me][0]; *ptr != SquareNone; ptr++) {
       const int from = *ptr;
       const int to = from + forward;
-      if ((board->square[to - 1] & opp_flag) != 0) add_pawn_move(list, from, to - 1);
-      if ((board->square[to + 1] & opp_flag) != 0) add_pawn_move(list, from, to + 1);
-      if (board->square[to] == Empty) {
-         add_pawn_move(list, from, to);
-         if (((from >> 4) ^ RankMask[me]) == Rank2 && board->square[to + forward] == Empty) {
-            add_move(list, move_make(from, to + forward));
+      if ((square[to - 1] & opp_flag) != 0) put_pawn_move(moves, &size, from, to - 1);
+      if ((square[to + 1] & opp_flag) != 0) put_pawn_move(moves, &size, from, to + 1);
+      if (square[to] == Empty) {
+         put_pawn_move(moves, &size, from, to);
+         if (((from >> 4) ^ RankMask[me]) == Rank2 && square[to + forward] == Empty) {
+            put_move(moves, &size, move_make(from, to + forward));
          }
       }
    }
+
+   list->size = size;
 }
 
 void add_captures_unroll(list_t * list, const board_t * board) {
 
    const int me = board->turn;
    const int opp_flag = (me ^ 1) + 1;
+   const int * square = board->square;
+   uint16_t * moves = list->move;
+   int size = list->size;
 
    // 1. piece captures, one branch per kind, increments as constants
    for (const int * ptr = &board->piece_list[me][0]; *ptr != SquareNone; ptr++) {
       const int from = *ptr;
-      switch (board->square[from] & ~3) {
+      switch (square[from] & ~3) {
       case RookFlag:
-         add_slide_capture(list, board, from, -16, opp_flag);
-         add_slide_capture(list, board, from, -1, opp_flag);
-         add_slide_capture(list, board, from, +1, opp_flag);
-         add_slide_capture(list, board, from, +16, opp_flag);
+         put_slide_capture(moves, &size, square, from, -16, opp_flag);
+         put_slide_capture(moves, &size, square, from, -1, opp_flag);
+         put_slide_capture(moves, &size, square, from, +1, opp_flag);
+         put_slide_capture(moves, &size, square, from, +16, opp_flag);
          break;
       case QueenFlags:
-         add_slide_capture(list, board, from, -17, opp_flag);
-         add_slide_capture(list, board, from, -16, opp_flag);
-         add_slide_capture(list, board, from, -15, opp_flag);
-         add_slide_capture(list, board, from, -1, opp_flag);
-         add_slide_capture(list, board, from, +1, opp_flag);
-         add_slide_capture(list, board, from, +15, opp_flag);
-         add_slide_capture(list, board, from, +16, opp_flag);
-         add_slide_capture(list, board, from, +17, opp_flag);
+         put_slide_capture(moves, &size, square, from, -17, opp_flag);
+         put_slide_capture(moves, &size, square, from, -16, opp_flag);
+         put_slide_capture(moves, &size, square, from, -15, opp_flag);
+         put_slide_capture(moves, &size, square, from, -1, opp_flag);
+         put_slide_capture(moves, &size, square, from, +1, opp_flag);
+         put_slide_capture(moves, &size, square, from, +15, opp_flag);
+         put_slide_capture(moves, &size, square, from, +16, opp_flag);
+         put_slide_capture(moves, &size, square, from, +17, opp_flag);
          break;
       case BishopFlag:
-         add_slide_capture(list, board, from, -17, opp_flag);
-         add_slide_capture(list, board, from, -15, opp_flag);
-         add_slide_capture(list, board, from, +15, opp_flag);
-         add_slide_capture(list, board, from, +17, opp_flag);
+         put_slide_capture(moves, &size, square, from, -17, opp_flag);
+         put_slide_capture(moves, &size, square, from, -15, opp_flag);
+         put_slide_capture(moves, &size, square, from, +15, opp_flag);
+         put_slide_capture(moves, &size, square, from, +17, opp_flag);
          break;
       case KingFlag:
-         add_step_capture(list, board, from, -17, opp_flag);
-         add_step_capture(list, board, from, -16, opp_flag);
-         add_step_capture(list, board, from, -15, opp_flag);
-         add_step_capture(list, board, from, -1, opp_flag);
-         add_step_capture(list, board, from, +1, opp_flag);
-         add_step_capture(list, board, from, +15, opp_flag);
-         add_step_capture(list, board, from, +16, opp_flag);
-         add_step_capture(list, board, from, +17, opp_flag);
+         put_step_capture(moves, &size, square, from, -17, opp_flag);
+         put_step_capture(moves, &size, square, from, -16, opp_flag);
+         put_step_capture(moves, &size, square, from, -15, opp_flag);
+         put_step_capture(moves, &size, square, from, -1, opp_flag);
+         put_step_capture(moves, &size, square, from, +1, opp_flag);
+         put_step_capture(moves, &size, square, from, +15, opp_flag);
+         put_step_capture(moves, &size, square, from, +16, opp_flag);
+         put_step_capture(moves, &size, square, from, +17, opp_flag);
          break;
       case KnightFlag:
-         add_step_capture(list, board, from, -33, opp_flag);
-         add_step_capture(list, board, from, -31, opp_flag);
-         add_step_capture(list, board, from, -18, opp_flag);
-         add_step_capture(list, board, from, -14, opp_flag);
-         add_step_capture(list, board, from, +14, opp_flag);
-         add_step_capture(list, board, from, +18, opp_flag);
-         add_step_capture(list, board, from, +31, opp_flag);
-         add_step_capture(list, board, from, +33, opp_flag);
+         put_step_capture(moves, &size, square, from, -33, opp_flag);
+         put_step_capture(moves, &size, square, from, -31, opp_flag);
+         put_step_capture(moves, &size, square, from, -18, opp_flag);
+         put_step_capture(moves, &size, square, from, -14, opp_flag);
+         put_step_capture(moves, &size, square, from, +14, opp_flag);
+         put_step_capture(moves, &size, square, from, +18, opp_flag);
+         put_step_capture(moves, &size, square, from, +31, opp_flag);
+         put_step_capture(moves, &size, square, from, +33, opp_flag);
          break;
       default:
          break;
@@ -175,73 +255,78 @@ void add_captures_unroll(list_t * list, const board_t * board) {
    if (me == White) {
       for (const int * ptr = &board->pawn_list[White][0]; *ptr != SquareNone; ptr++) {
          const int from = *ptr;
-         if ((board->square[from + 15] & BlackFlag) != 0) add_pawn_move(list, from, from + 15);
-         if ((board->square[from + 17] & BlackFlag) != 0) add_pawn_move(list, from, from + 17);
-         if ((from >> 4) == Rank7 && board->square[from + 16] == Empty) {
-            add_promote(list, move_make(from, from + 16));
+         if ((square[from + 15] & BlackFlag) != 0) put_pawn_move(moves, &size, from, from + 15);
+         if ((square[from + 17] & BlackFlag) != 0) put_pawn_move(moves, &size, from, from + 17);
+         if ((from >> 4) == Rank7 && square[from + 16] == Empty) {
+            put_promote(moves, &size, move_make(from, from + 16));
          }
       }
    } else {
       for (const int * ptr = &board->pawn_list[Black][0]; *ptr != SquareNone; ptr++) {
          const int from = *ptr;
-         if ((board->square[from - 17] & WhiteFlag) != 0) add_pawn_move(list, from, from - 17);
-         if ((board->square[from - 15] & WhiteFlag) != 0) add_pawn_move(list, from, from - 15);
-         if ((from >> 4) == Rank2 && board->square[from - 16] == Empty) {
-            add_promote(list, move_make(from, from - 16));
+         if ((square[from - 17] & WhiteFlag) != 0) put_pawn_move(moves, &size, from, from - 17);
+         if ((square[from - 15] & WhiteFlag) != 0) put_pawn_move(moves, &size, from, from - 15);
+         if ((from >> 4) == Rank2 && square[from - 16] == Empty) {
+            put_promote(moves, &size, move_make(from, from - 16));
          }
       }
    }
+
+   list->size = size;
 }
 
 void add_quiet_moves_unroll(list_t * list, const board_t * board) {
 
    const int me = board->turn;
+   const int * square = board->square;
+   uint16_t * moves = list->move;
+   int size = list->size;
 
    // 1. quiet piece moves, nearest square first along each ray
    for (const int * ptr = &board->piece_list[me][0]; *ptr != SquareNone; ptr++) {
       const int from = *ptr;
-      switch (board->square[from] & ~3) {
+      switch (square[from] & ~3) {
       case RookFlag:
-         add_slide_quiet(list, board, from, -16);
-         add_slide_quiet(list, board, from, -1);
-         add_slide_quiet(list, board, from, +1);
-         add_slide_quiet(list, board, from, +16);
+         put_slide_quiet(moves, &size, square, from, -16);
+         put_slide_quiet(moves, &size, square, from, -1);
+         put_slide_quiet(moves, &size, square, from, +1);
+         put_slide_quiet(moves, &size, square, from, +16);
          break;
       case QueenFlags:
-         add_slide_quiet(list, board, from, -17);
-         add_slide_quiet(list, board, from, -16);
-         add_slide_quiet(list, board, from, -15);
-         add_slide_quiet(list, board, from, -1);
-         add_slide_quiet(list, board, from, +1);
-         add_slide_quiet(list, board, from, +15);
-         add_slide_quiet(list, board, from, +16);
-         add_slide_quiet(list, board, from, +17);
+         put_slide_quiet(moves, &size, square, from, -17);
+         put_slide_quiet(moves, &size, square, from, -16);
+         put_slide_quiet(moves, &size, square, from, -15);
+         put_slide_quiet(moves, &size, square, from, -1);
+         put_slide_quiet(moves, &size, square, from, +1);
+         put_slide_quiet(moves, &size, square, from, +15);
+         put_slide_quiet(moves, &size, square, from, +16);
+         put_slide_quiet(moves, &size, square, from, +17);
          break;
       case BishopFlag:
-         add_slide_quiet(list, board, from, -17);
-         add_slide_quiet(list, board, from, -15);
-         add_slide_quiet(list, board, from, +15);
-         add_slide_quiet(list, board, from, +17);
+         put_slide_quiet(moves, &size, square, from, -17);
+         put_slide_quiet(moves, &size, square, from, -15);
+         put_slide_quiet(moves, &size, square, from, +15);
+         put_slide_quiet(moves, &size, square, from, +17);
          break;
       case KingFlag:
-         add_step_quiet(list, board, from, -17);
-         add_step_quiet(list, board, from, -16);
-         add_step_quiet(list, board, from, -15);
-         add_step_quiet(list, board, from, -1);
-         add_step_quiet(list, board, from, +1);
-         add_step_quiet(list, board, from, +15);
-         add_step_quiet(list, board, from, +16);
-         add_step_quiet(list, board, from, +17);
+         put_step_quiet(moves, &size, square, from, -17);
+         put_step_quiet(moves, &size, square, from, -16);
+         put_step_quiet(moves, &size, square, from, -15);
+         put_step_quiet(moves, &size, square, from, -1);
+         put_step_quiet(moves, &size, square, from, +1);
+         put_step_quiet(moves, &size, square, from, +15);
+         put_step_quiet(moves, &size, square, from, +16);
+         put_step_quiet(moves, &size, square, from, +17);
          break;
       case KnightFlag:
-         add_step_quiet(list, board, from, -33);
-         add_step_quiet(list, board, from, -31);
-         add_step_quiet(list, board, from, -18);
-         add_step_quiet(list, board, from, -14);
-         add_step_quiet(list, board, from, +14);
-         add_step_quiet(list, board, from, +18);
-         add_step_quiet(list, board, from, +31);
-         add_step_quiet(list, board, from, +33);
+         put_step_quiet(moves, &size, square, from, -33);
+         put_step_quiet(moves, &size, square, from, -31);
+         put_step_quiet(moves, &size, square, from, -18);
+         put_step_quiet(moves, &size, square, from, -14);
+         put_step_quiet(moves, &size, square, from, +14);
+         put_step_quiet(moves, &size, square, from, +18);
+         put_step_quiet(moves, &size, square, from, +31);
+         put_step_quiet(moves, &size, square, from, +33);
          break;
       default:
          break;
@@ -254,10 +339,10 @@ void add_quiet_moves_unroll(list_t * list, const board_t * board) {
          const int from = *ptr;
          const int rank = from >> 4;
          if (rank == Rank7) continue;
-         if (board->square[from + 16] == Empty) {
-            add_move(list, move_make(from, from + 16));
-            if (rank == Rank2 && board->square[from + 32] == Empty) {
-               add_move(list, move_make(from, from + 32));
+         if (square[from + 16] == Empty) {
+            put_move(moves, &size, move_make(from, from + 16));
+            if (rank == Rank2 && square[from + 32] == Empty) {
+               put_move(moves, &size, move_make(from, from + 32));
             }
          }
       }
@@ -266,14 +351,16 @@ void add_quiet_moves_unroll(list_t * list, const board_t * board) {
          const int from = *ptr;
          const int rank = from >> 4;
          if (rank == Rank2) continue;
-         if (board->square[from - 16] == Empty) {
-            add_move(list, move_make(from, from - 16));
-            if (rank == Rank7 && board->square[from - 32] == Empty) {
-               add_move(list, move_make(from, from - 32));
+         if (square[from - 16] == Empty) {
+            put_move(moves, &size, move_make(from, from - 16));
+            if (rank == Rank7 && square[from - 32] == Empty) {
+               put_move(moves, &size, move_make(from, from - 32));
             }
          }
       }
    }
+
+   list->size = size;
 }
 
 void add_en_passant_captures(list_t * list, const board_t * board) {

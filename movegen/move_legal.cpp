@@ -29,38 +29,133 @@ void gen_legal_moves(list_t * list, board_t * board) {
    } else {
       // 3. otherwise the pseudo-legal moves that leave the king safe
       gen_moves(list, board);
-      list_filter(list, board, pseudo_is_legal, true);
+      int pinned[8];
+      if (find_pinned(pinned, board) == 0) {
+         legal_filter_unpinned(list, board);
+      } else {
+         legal_filter(list, board);
+      }
    }
 }
 
-bool pseudo_is_legal(int move, board_t * board) {
+void legal_filter_unpinned(list_t * list, board_t * board) {
 
-   assert(move_is_ok(move));
+   assert(list_is_ok(list));
    assert(board_is_ok(board));
+   assert(!board_is_check(board));
 
    const int me = board->turn;
    const int opp = colour_opp(me);
-   const int from = move_from(move);
-   const int to = move_to(move);
+   const int king_64 = square_to_64(board_king(board, me));
+   uint16_t * moves = list->move;
+   const int size = list->size;
 
-   // 1. en passant takes two men off one rank: decided by making the move
-   if (move_is_en_passant(move)) {
-      undo_t undo[1];
-      move_do(board, move, undo);
-      const bool legal = !is_attacked(board, board_king(board, me), opp);
-      move_undo(board, move, undo);
-      return legal;
+   // gen_moves writes the king's steps first (the king heads the piece list)
+   // and the en-passant captures and castles last (the only words with bit
+   // 0x4000); with nothing pinned every move between them is legal, so only
+   // the two ends are tested, as pseudo_is_legal tests them.
+
+   // 1. the king's steps: the destination must not be attacked
+   int i = 0;
+   int pos = 0;
+   for (; i < size && move_from_64(moves[i]) == king_64; i++) {
+      if (!is_attacked(board, move_to(moves[i]), opp)) moves[pos++] = moves[i];
    }
 
-   // 2. a king move (castling included) must not land on an attacked square
-   if (piece_is_king(board->square[from])) return !is_attacked(board, to, opp);
+   // 2. the moves of the other men and the pawns, kept as they are
+   int tail = size;
+   while (tail > i && (moves[tail - 1] & 0x4000) != 0) tail--;
+   if (pos == i) {
+      pos = tail;
+   } else {
+      for (; i < tail; i++) moves[pos++] = moves[i];
+   }
 
-   // 3. any other man is free unless pinned
-   if (!is_pinned(board, from, me)) return true;
+   // 3. en passant made and tested, castles tested on the destination
+   for (i = tail; i < size; i++) {
+      const int move = moves[i];
+      const bool legal = move_is_en_passant(move) ? en_passant_is_legal(move, board) : !is_attacked(board, move_to(move), opp);
+      if (legal) moves[pos++] = uint16_t(move);
+   }
 
-   // 4. a pinned man may move along the line of its pin
+   list->size = pos;
+}
+
+int find_pinned(int pinned[], const board_t * board) {
+
+   const int me = board->turn;
+   const int opp = colour_opp(me);
    const int king = board_king(board, me);
-   return delta_inc_line(king - to) == delta_inc_line(king - from);
+   int size = 0;
+
+   // an enemy slider aiming at the king along its own kind of line, with
+   // exactly one man between, and that man ours: the pin is_pinned sees
+   for (const int * ptr = &board->piece_list[opp][1]; *ptr != SquareNone; ptr++) {
+      const int from = *ptr;
+      const int piece = board->square[from];
+      if ((piece & QueenFlags & DeltaMask[DeltaOffset + king - from]) == 0) continue;
+      const int inc = delta_inc_line(from - king);
+      int sq = king + inc;
+      while (board->square[sq] == Empty) sq += inc;
+      if (!piece_is_colour(board->square[sq], me)) continue;
+      const int blocker = sq;
+      sq += inc;
+      while (board->square[sq] == Empty) sq += inc;
+      if (sq == from) pinned[size++] = blocker;
+   }
+
+   return size;
+}
+
+void legal_filter(list_t * list, board_t * board) {
+
+   assert(list_is_ok(list));
+   assert(board_is_ok(board));
+   assert(!board_is_check(board));
+
+   const int me = board->turn;
+   const int opp = colour_opp(me);
+   const int king = board_king(board, me);
+
+   // The pins are found once for the list; each move then gets the answer
+   // pseudo_is_legal gives it, step for step.
+   int pinned[8];
+   const int pinned_nb = find_pinned(pinned, board);
+
+   int pos = 0;
+   for (int i = 0; i < list->size; i++) {
+      const int move = list->move[i];
+      const int from = move_from(move);
+      bool legal = true;
+      if (move_is_en_passant(move)) {
+         legal = pseudo_is_legal(move, board); // 1. made and tested
+      } else if (from == king) {
+         legal = !is_attacked(board, move_to(move), opp); // 2. king moves and castles
+      } else {
+         // 3. and 4. a pinned man stays on the line of its pin
+         for (int p = 0; p < pinned_nb; p++) {
+            if (pinned[p] == from) {
+               legal = delta_inc_line(king - move_to(move)) == delta_inc_line(king - from);
+               break;
+            }
+         }
+      }
+      if (legal) list->move[pos++] = uint16_t(move);
+   }
+   list->size = pos;
+}
+
+bool en_passant_is_legal(int move, board_t * board) {
+
+   assert(move_is_en_passant(move));
+   assert(board_is_ok(board));
+
+   const int me = board->turn;
+   undo_t undo[1];
+   move_do(board, move, undo);
+   const bool legal = !is_attacked(board, board_king(board, me), colour_opp(me));
+   move_undo(board, move, undo);
+   return legal;
 }
 
 bool quiet_is_pseudo(int move, board_t * board) {

@@ -41,15 +41,6 @@ static void alist_add(alist_t * alist, int square, const board_t * board) {
    alist->square[pos] = square;
 }
 
-// Removes the entry at pos; the later entries move one place towards the front.
-static void alist_remove(alist_t * alist, int pos) {
-
-   assert(pos >= 0 && pos < alist->size);
-
-   alist->size--;
-   for (int i = pos; i < alist->size; i++) alist->square[i] = alist->square[i + 1];
-}
-
 // A man on from that leaves (or has left) its line to to uncovers the first
 // man behind it; a slider of either colour moving along that line joins the
 // exchange. The board's frame of Edge squares ends every walk.
@@ -71,29 +62,47 @@ static void alists_hidden(alists_t * alists, const board_t * board, int from, in
    }
 }
 
-void alist_build(alist_t * alist, const board_t * board, int to, int colour) {
+// alist_build without the man on skip (SquareNone: none); the list is the one
+// alist_build leaves with that man's entry removed, as the others keep their order.
+static void alist_build_except(alist_t * alist, const board_t * board, int to, int colour, int skip) {
 
    assert(alist != nullptr);
    assert(board != nullptr);
    assert(colour == White || colour == Black);
 
-   // 1. pieces, king included, in list order
+   const int * square = board->square;
+   // DeltaMask and DeltaIncAll entries of the delta to - from, read at index
+   // target - from; squares and that index are never negative, and as
+   // unsigned values they index the tables without a sign extension
+   const unsigned target = unsigned(DeltaOffset + to);
+
+   // 1. pieces, king included, in list order (pseudo_attack, then line_is_empty walked here)
    for (const int * ptr = &board->piece_list[colour][0]; *ptr != SquareNone; ptr++) {
 
-      int from = *ptr;
-      int piece = board->square[from];
+      const unsigned from = unsigned(*ptr);
+      const int piece = square[from];
 
-      if (pseudo_attack(piece, to - from) && line_is_empty(board, from, to)) alist_add(alist, from, board);
+      if ((piece & DeltaMask[target - from]) == 0 || int(from) == skip) continue;
+
+      const int inc = DeltaIncAll[target - from];
+      int sq = int(from) + inc;
+      while (sq != to && square[sq] == Empty) sq += inc;
+      if (sq == to) alist_add(alist, int(from), board);
    }
 
    // 2. pawns: the one on the h-file side is inserted first, so the a-file side is used first
    int pawn = PawnMake[colour];
    int behind = to - PawnMoveInc[colour];
 
-   if (board->square[behind + 1] == pawn) alist_add(alist, behind + 1, board);
-   if (board->square[behind - 1] == pawn) alist_add(alist, behind - 1, board);
+   if (square[behind + 1] == pawn && behind + 1 != skip) alist_add(alist, behind + 1, board);
+   if (square[behind - 1] == pawn && behind - 1 != skip) alist_add(alist, behind - 1, board);
 
    assert(alist_is_ok(alist, board));
+}
+
+void alist_build(alist_t * alist, const board_t * board, int to, int colour) {
+
+   alist_build_except(alist, board, to, colour, SquareNone);
 }
 
 int see_rec(alists_t * alists, const board_t * board, int colour, int to, int piece_value) {
@@ -103,36 +112,58 @@ int see_rec(alists_t * alists, const board_t * board, int colour, int to, int pi
    assert(colour == White || colour == Black);
    assert(piece_value >= 0);
 
-   alist_t * alist = &alists->alist[colour];
+   // The exchange is played forwards, keeping what each capture takes, and
+   // then scored backwards: the same negamax as one call per capture, without
+   // the calls. Each capture uses up one man, so 32 entries always suffice.
+   int taken[32];
+   int depth = 0;
+   int value = 0;
 
-   // 1. the cheapest attacker, if any
-   if (alist->size == 0) return 0;
-   int from = alist->square[--alist->size];
+   while (true) {
 
-   // 2. the man behind it joins in
-   alists_hidden(alists, board, from, to);
+      alist_t * alist = &alists->alist[colour];
 
-   // 3. capturing a king ends the exchange; the side that let its king be
-   // taken has already lost more than the capture could gain
-   if (piece_value == ValueKing) return ValueKing;
+      // 1. the cheapest attacker, if any
+      if (alist->size == 0) break;
+      int from = alist->square[--alist->size];
 
-   // 4. the capturer now stands on to; a pawn that got there on the last rank is a queen
-   int value = piece_value;
-   int capturer = ValuePiece[board->square[from]];
-   if (capturer == ValuePawn && SquareIsPromote[to]) {
-      capturer = ValueQueen;
-      value += ValueQueen - ValuePawn;
+      // 2. the man behind it joins in
+      alists_hidden(alists, board, from, to);
+
+      // 3. capturing a king ends the exchange; the side that let its king be
+      // taken has already lost more than the capture could gain
+      if (piece_value == ValueKing) {
+         value = ValueKing;
+         break;
+      }
+
+      // 4. the capturer now stands on to; a pawn that got there on the last rank is a queen
+      int gain = piece_value;
+      int capturer = ValuePiece[board->square[from]];
+      if (capturer == ValuePawn && SquareIsPromote[to]) {
+         capturer = ValueQueen;
+         gain += ValueQueen - ValuePawn;
+      }
+
+      // 5. the other side's best answer comes next
+      assert(depth < 32);
+      taken[depth++] = gain;
+      colour ^= 1;
+      piece_value = capturer;
    }
 
-   // 5. the other side's best answer
-   int reply = see_rec(alists, board, colour ^ 1, to, capturer);
-
    // 6. a side may decline to capture
-   value -= reply;
-   return (value >= 0) ? value : 0;
+   while (depth > 0) {
+      value = taken[--depth] - value;
+      if (value < 0) value = 0;
+   }
+
+   return value;
 }
 
-int see_move(int move, const board_t * board) {
+// The material balance of the move; with sign_only, any negative value
+// stands for a negative balance (the exchange is then cut short).
+static int see_value(int move, const board_t * board, bool sign_only) {
 
    assert(move_is_ok(move));
    assert(board != nullptr);
@@ -170,22 +201,29 @@ int see_move(int move, const board_t * board) {
    }
 
    // 7. an undefended destination keeps the gain
+   const alist_t * defenders = &alists->alist[opp];
    alist_build(&alists->alist[opp], board, to, opp);
-   if (alists->alist[opp].size == 0) return gain;
+   if (defenders->size == 0) return gain;
+
+   // 7.1 The enemy's first capture is by its last (cheapest) attacker, and
+   // off the last ranks no answer of ours wins back more than that man: when
+   // it is worth less than the mover above what the move takes, the balance
+   // is negative whatever our supporters.
+   if (sign_only && !SquareIsPromote[to]
+    && ValuePiece[board->square[defenders->square[defenders->size - 1]]] < ValuePiece[arrival] - gain) {
+      return -1;
+   }
 
    // 8. own supporters, without the mover itself
-   alist_t * alist = &alists->alist[me];
-   alist_build(alist, board, to, me);
-
-   for (int pos = 0; pos < alist->size; pos++) {
-      if (alist->square[pos] == from) {
-         alist_remove(alist, pos);
-         break;
-      }
-   }
+   alist_build_except(&alists->alist[me], board, to, me, from);
 
    // 9. the opponent's best answer
    return gain - see_rec(alists, board, opp, to, ValuePiece[arrival]);
+}
+
+int see_move(int move, const board_t * board) {
+
+   return see_value(move, board, false);
 }
 
 int see_square(const board_t * board, int to, int colour) {
@@ -204,4 +242,33 @@ int see_square(const board_t * board, int to, int colour) {
    alist_build(&alists->alist[colour ^ 1], board, to, colour ^ 1);
 
    return see_rec(alists, board, colour, to, ValuePiece[board->square[to]]);
+}
+
+bool see_is_good(int move, const board_t * board) {
+
+   assert(move_is_ok(move));
+   assert(board != nullptr);
+
+   const int from = move_from(move);
+   const int to = move_to(move);
+
+   // A plain move to a square off the last ranks that an enemy pawn attacks:
+   // the pawn is the cheapest enemy attacker, so it takes first, and no
+   // answer of ours can then win back more than that pawn. When the mover is
+   // worth more than a pawn above what it takes, see_move is negative.
+   if (move_is_normal(move) && !SquareIsPromote[to]) {
+      const int piece = board->square[from];
+      const int opp = colour_opp(piece_colour(piece));
+      const int pawn = PawnMake[opp];
+      const int behind = to - PawnMoveInc[opp];
+      if ((board->square[behind + 1] == pawn || board->square[behind - 1] == pawn)
+       && ValuePiece[piece] - ValuePiece[board->square[to]] > ValuePawn) {
+         assert(see_move(move, board) < 0);
+         return false;
+      }
+   }
+
+   const bool good = see_value(move, board, true) >= 0;
+   assert(good == (see_move(move, board) >= 0));
+   return good;
 }

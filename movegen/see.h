@@ -27,6 +27,8 @@ struct alists_t {
 
 // The material balance of the move for the side that makes it; may be negative.
 int see_move(int move, const board_t * board);
+// Whether see_move(move, board) >= 0, which is all the move pickers ask of it.
+bool see_is_good(int move, const board_t * board);
 // What colour wins by starting captures on the square, or 0.
 int see_square(const board_t * board, int to, int colour);
 // What colour gains by capturing the man of the given value on to and going on optimally; >= 0.

@@ -66,7 +66,8 @@ int history_index(int move, const board_t * board) {
    int piece = board->square[move_from(move)];
    assert(piece_is_ok(piece));
 
-   int index = 64 * PieceTo12[piece] + SquareTo64[move_to(move)];
+   // the destination's 64-index is the word's low six bits (SquareTo64 of move_to)
+   int index = 64 * PieceTo12[piece] + move_to_64(move);
    assert(index >= 0 && index < HistorySize);
 
    return index;
@@ -342,7 +343,7 @@ int sort_next_qs(sort_t * sort) {
 
          case TestCheckQS:
 
-            if (see_move(move, board) >= 0 && pseudo_is_legal(move, board)) return move;
+            if (see_is_good(move, board) && pseudo_is_legal(move, board)) return move;
             continue;
 
          default:
@@ -524,5 +525,5 @@ bool capture_is_good(int move, const board_t * board) {
    }
 
    // 4. the rest by static exchange
-   return see_move(move, board) >= 0;
+   return see_is_good(move, board);
 }

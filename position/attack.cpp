@@ -56,21 +56,24 @@ bool is_attacked(const board_t * board, int to, int colour) {
    assert(square_is_ok(to));
    assert(colour_is_ok(colour));
 
+   const int * square = board->square;
+
    // 1. pawns
    int pawn = PawnMake[colour];
    int s = to - PawnMoveInc[colour];
-   if (board->square[s + 1] == pawn || board->square[s - 1] == pawn) return true;
+   if (square[s + 1] == pawn || square[s - 1] == pawn) return true;
 
-   // 2. pieces, king first
+   // 2. pieces, king first; the tables' entries of the delta to - from are read
+   // at index target - from, never negative: unsigned, it needs no sign extension
+   const unsigned target = unsigned(DeltaOffset + to);
    for (const int * ptr = board->piece_list[colour]; *ptr != SquareNone; ptr++) {
-      int from = *ptr;
-      int piece = board->square[from];
-      int delta = to - from;
-      if ((piece & DeltaMask[DeltaOffset + delta]) == 0) continue;
-      int inc = DeltaIncAll[DeltaOffset + delta];
-      int sq = from + inc;
+      const unsigned from = unsigned(*ptr);
+      const int piece = square[from];
+      if ((piece & DeltaMask[target - from]) == 0) continue;
+      int inc = DeltaIncAll[target - from];
+      int sq = int(from) + inc;
       if (sq == to) return true;
-      while (board->square[sq] == Empty) {
+      while (square[sq] == Empty) {
          sq += inc;
          if (sq == to) return true;
       }
@@ -80,91 +83,59 @@ bool is_attacked(const board_t * board, int to, int colour) {
    return false;
 }
 
-bool line_is_empty(const board_t * board, int from, int to) {
-   assert(board != nullptr);
-   int inc = DeltaIncAll[DeltaOffset + to - from];
-   assert(inc != IncNone);
-   for (int sq = from + inc; sq != to; sq += inc) {
-      if (board->square[sq] != Empty) return false;
-   }
-   return true;
-}
-
-bool is_pinned(const board_t * board, int square, int colour) {
-   assert(board != nullptr);
-   assert(square_is_ok(square));
-   assert(colour_is_ok(colour));
-
-   // 1. on a line with the king?
-   int king = board->piece_list[colour][0];
-   int inc = DeltaIncLine[DeltaOffset + king - square];
-   if (inc == IncNone) return false;
-
-   // 2. nothing between the man and the king
-   int sq = square + inc;
-   while (board->square[sq] == Empty) sq += inc;
-   if (sq != king) return false;
-
-   // 3. first man beyond, on the far side from the king
-   sq = square - inc;
-   while (board->square[sq] == Empty) sq -= inc;
-   int piece = board->square[sq];
-
-   // 4. an enemy slider along this line
-   return (piece & colour_flag(colour_opp(colour))) != 0 && (piece & IncMask[IncOffset + inc]) != 0;
-}
-
-bool piece_attack(const board_t * board, int piece, int from, int to) {
-   assert(board != nullptr);
-   int delta = to - from;
-   if ((piece & DeltaMask[DeltaOffset + delta]) == 0) return false;
-   if ((piece & QueenFlags) == 0) return true; // pawn, knight, king: one step
-   return line_is_empty(board, from, to);
-}
-
-// Appends a checker and its line increment from the king (IncNone for a leaper).
-static inline void attack_add(attack_t * attack, int square, int inc) {
-   attack->checker[attack->count] = square;
-   attack->checker_inc[attack->count] = inc;
-   attack->count++;
-}
-
 void attack_set(attack_t * attack, const board_t * board) {
    assert(attack != nullptr);
    assert(board != nullptr);
 
    // 1.
-   int me = board->turn;
-   int opp = colour_opp(me);
-   int king = board->piece_list[me][0];
-   attack->count = 0;
+   const int me = board->turn;
+   const int opp = colour_opp(me);
+   const int king = board->piece_list[me][0];
+   const int * square = board->square;
+   // DeltaMask of king - from is read at index target - from; squares and that
+   // index are never negative, and as unsigned values they need no sign extension
+   const unsigned target = unsigned(DeltaOffset + king);
+   // counted in a local: a store to the record could alias the board for the compiler
+   int count = 0;
 
    // 2. pawn checks
-   int pawn = PawnMake[opp];
-   int s = king - PawnMoveInc[opp];
-   if (board->square[s + 1] == pawn) attack_add(attack, s + 1, IncNone);
-   if (board->square[s - 1] == pawn) attack_add(attack, s - 1, IncNone);
+   const int pawn = PawnMake[opp];
+   const int s = king - PawnMoveInc[opp];
+   if (square[s + 1] == pawn) {
+      attack->checker[count] = s + 1;
+      attack->checker_inc[count] = IncNone;
+      count++;
+   }
+   if (square[s - 1] == pawn) {
+      attack->checker[count] = s - 1;
+      attack->checker_inc[count] = IncNone;
+      count++;
+   }
 
    // 3. pieces (the enemy king never gives check); set-up refuses a third checker
-   for (const int * ptr = &board->piece_list[opp][1]; *ptr != SquareNone && attack->count < 2; ptr++) {
-      int from = *ptr;
-      int piece = board->square[from];
-      int delta = king - from;
-      if ((piece & DeltaMask[DeltaOffset + delta]) == 0) continue;
-      if ((piece & QueenFlags) != 0) {
-         int inc = DeltaIncLine[DeltaOffset + delta];
-         int sq = from + inc;
-         while (board->square[sq] == Empty) sq += inc;
-         if (sq != king) continue;
-         attack_add(attack, from, -inc);
-      } else {
-         attack_add(attack, from, IncNone);
+   if (count < 2) {
+      for (const int * ptr = &board->piece_list[opp][1]; *ptr != SquareNone; ptr++) {
+         const unsigned from = unsigned(*ptr);
+         const int piece = square[from];
+         if ((piece & DeltaMask[target - from]) == 0) continue;
+         int inc = IncNone;
+         if ((piece & QueenFlags) != 0) {
+            const int line = DeltaIncLine[target - from];
+            int sq = int(from) + line;
+            while (square[sq] == Empty) sq += line;
+            if (sq != king) continue;
+            inc = -line;
+         }
+         attack->checker[count] = int(from);
+         attack->checker_inc[count] = inc;
+         if (++count == 2) break;
       }
    }
 
    // 4. terminators
-   attack->checker[attack->count] = SquareNone;
-   attack->checker_inc[attack->count] = IncNone;
+   attack->count = count;
+   attack->checker[count] = SquareNone;
+   attack->checker_inc[count] = IncNone;
 }
 
 bool attack_is_ok(const attack_t * attack) {

@@ -5,6 +5,8 @@
 #ifndef QUORVIL_POSITION_ATTACK_H
 #define QUORVIL_POSITION_ATTACK_H
 
+#include <cassert>
+
 #include "position/board.h"
 #include "position/piece.h"
 #include "position/vector.h"
@@ -41,12 +43,53 @@ inline bool pseudo_attack(int piece, int delta) { return (piece & DeltaMask[Delt
 
 // Whether some man of the colour attacks the square (its content does not matter).
 bool is_attacked(const board_t * board, int to, int colour);
+
+// The three line questions below are asked millions of times per search, from
+// several modules; their bodies live here so that every caller inlines them.
+
 // Whether every square strictly between two aligned (or knight-apart) squares is Empty.
-bool line_is_empty(const board_t * board, int from, int to);
+inline bool line_is_empty(const board_t * board, int from, int to) {
+   assert(board != nullptr);
+   int inc = DeltaIncAll[DeltaOffset + to - from];
+   assert(inc != IncNone);
+   for (int sq = from + inc; sq != to; sq += inc) {
+      if (board->square[sq] != Empty) return false;
+   }
+   return true;
+}
+
 // Whether the man on the square, taken as the colour's, is pinned to that colour's king.
-bool is_pinned(const board_t * board, int square, int colour);
+inline bool is_pinned(const board_t * board, int square, int colour) {
+   assert(board != nullptr);
+   assert(square_is_ok(square));
+   assert(colour_is_ok(colour));
+
+   // 1. on a line with the king?
+   int king = board->piece_list[colour][0];
+   int inc = DeltaIncLine[DeltaOffset + king - square];
+   if (inc == IncNone) return false;
+
+   // 2. nothing between the man and the king
+   int sq = square + inc;
+   while (board->square[sq] == Empty) sq += inc;
+   if (sq != king) return false;
+
+   // 3. first man beyond, on the far side from the king
+   sq = square - inc;
+   while (board->square[sq] == Empty) sq -= inc;
+   int piece = board->square[sq];
+
+   // 4. an enemy slider along this line
+   return (piece & colour_flag(colour_opp(colour))) != 0 && (piece & IncMask[IncOffset + inc]) != 0;
+}
+
 // Whether the piece standing on from attacks to on this board (line walked for sliders).
-bool piece_attack(const board_t * board, int piece, int from, int to);
+inline bool piece_attack(const board_t * board, int piece, int from, int to) {
+   int delta = to - from;
+   if ((piece & DeltaMask[DeltaOffset + delta]) == 0) return false;
+   if ((piece & QueenFlags) == 0) return true; // pawn, knight, king: one step
+   return line_is_empty(board, from, to);
+}
 
 // Fills the record with the checkers of the side to move.
 void attack_set(attack_t * attack, const board_t * board);

@@ -9,36 +9,6 @@ bool move_is_ok(int move) {
    return move != MoveNone && move != MoveNull;
 }
 
-int move_promote(int move) {
-   int piece = PromotePiece[move_promote_kind(move)];
-   int to = move_to(move);
-   return piece | (square_rank(to) == Rank8 ? WhiteFlag : BlackFlag);
-}
-
-int move_order(int move) {
-   return ((move & 0xFFF) << 2) | move_promote_kind(move);
-}
-
-bool move_is_capture(int move, const board_t * board) {
-   assert(board != nullptr);
-   return move_is_en_passant(move) || board->square[move_to(move)] != Empty;
-}
-
-bool move_is_under_promote(int move) {
-   return move_is_promote(move) && move_promote_kind(move) != 3;
-}
-
-bool move_is_tactical(int move, const board_t * board) {
-   assert(board != nullptr);
-   return (move & 0x8000) != 0 || board->square[move_to(move)] != Empty;
-}
-
-int move_capture(int move, const board_t * board) {
-   assert(board != nullptr);
-   if (move_is_en_passant(move)) return piece_pawn_opp(board->square[move_from(move)]);
-   return board->square[move_to(move)];
-}
-
 bool move_to_string(int move, char string[], int size) {
    assert(string != nullptr);
 

@@ -59,18 +59,32 @@ inline bool move_is_normal(int move) { return (move & MoveFlags) == MoveNormal; 
 
 // Whether the word fits in 16 bits and is neither MoveNone nor MoveNull.
 bool move_is_ok(int move);
+// The small predicates below run for most moves the search considers; as
+// header bodies they inline into every caller.
+
 // The piece a promotion creates (colour from the destination rank).
-int move_promote(int move);
+inline int move_promote(int move) {
+   int piece = PromotePiece[move_promote_kind(move)];
+   int to = move_to(move);
+   return piece | (square_rank(to) == Rank8 ? WhiteFlag : BlackFlag);
+}
 // Canonical order key 0..16383: origin, then destination, then promotion kind.
-int move_order(int move);
+inline int move_order(int move) { return ((move & 0xFFF) << 2) | move_promote_kind(move); }
 // Whether the move captures on this board (en passant included).
-bool move_is_capture(int move, const board_t * board);
+inline bool move_is_capture(int move, const board_t * board) {
+   return move_is_en_passant(move) || board->square[move_to(move)] != Empty;
+}
 // Whether the move promotes to a knight, bishop or rook.
-bool move_is_under_promote(int move);
+inline bool move_is_under_promote(int move) { return move_is_promote(move) && move_promote_kind(move) != 3; }
 // Whether the move is a promotion, an en-passant capture or a capture.
-bool move_is_tactical(int move, const board_t * board);
+inline bool move_is_tactical(int move, const board_t * board) {
+   return (move & 0x8000) != 0 || board->square[move_to(move)] != Empty;
+}
 // The piece the move captures on this board (Empty for none).
-int move_capture(int move, const board_t * board);
+inline int move_capture(int move, const board_t * board) {
+   if (move_is_en_passant(move)) return piece_pawn_opp(board->square[move_from(move)]);
+   return board->square[move_to(move)];
+}
 
 // Writes the UCI text of the move; false (nothing written) when size < 6.
 bool move_to_string(int move, char string[], int size);

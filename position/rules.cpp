@@ -4,6 +4,7 @@
 #include "position/rules.h"
 
 #include <cassert>
+#include <cstdint>
 
 #include "movegen/move_evasion.h"
 #include "movegen/move_gen.h"
@@ -37,25 +38,7 @@ bool board_is_stalemate(board_t * board) {
    return true;
 }
 
-bool board_is_repetition(board_t * board) {
-
-   assert(board_is_ok(board));
-
-   const int plies = board->reversible_plies;
-
-   // 1. past the fifty-move limit
-   if (plies > 100) return true;
-
-   // 2. exactly at the limit: a checkmate given on the hundredth ply stands
-   if (plies == 100) return !board_is_mate(board);
-
-   // 3. an earlier position with the same side to move since the last irreversible move
-   // (the stack always holds at least `plies` keys; the bound keeps the read
-   // inside it even so)
-   for (int i = 4; i <= plies && i <= board->stack_size; i += 2) {
-      if (board->key_stack[board->stack_size - i] == board->key) return true;
-   }
-
-   // 4. no draw
-   return false;
+// Rare, and kept out of line so the common path of board_is_repetition needs no frame.
+bool board_is_fifty_draw(board_t * board) {
+   return !board_is_mate(board);
 }

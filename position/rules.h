@@ -5,13 +5,44 @@
 #ifndef QUORVIL_POSITION_RULES_H
 #define QUORVIL_POSITION_RULES_H
 
+#include <cassert>
+#include <cstdint>
+
 #include "position/board.h"
 
 // Whether the side to move is in check and has no legal evasion.
 bool board_is_mate(board_t * board);
 // Whether the side to move is not in check and has no legal move.
 bool board_is_stalemate(board_t * board);
+// Whether the position at exactly a hundred reversible plies is drawn: not when the side to move is mated.
+bool board_is_fifty_draw(board_t * board);
+
 // Whether the position is drawn by the fifty-move rule or repeats an earlier one.
-bool board_is_repetition(board_t * board);
+// The search asks it at every node, so its body is here for the search to inline.
+inline bool board_is_repetition(board_t * board) {
+
+   assert(board_is_ok(board));
+
+   const int plies = board->reversible_plies;
+
+   // 1. past the fifty-move limit
+   if (plies > 100) return true;
+
+   // 2. exactly at the limit: a checkmate given on the hundredth ply stands
+   if (plies == 100) return board_is_fifty_draw(board);
+
+   // 3. an earlier position with the same side to move since the last irreversible move
+   // (the stack always holds at least `plies` keys; the bound keeps the read
+   // inside it even so)
+   const uint64_t key = board->key;
+   const int last = plies < board->stack_size ? plies : board->stack_size;
+   const uint64_t * top = &board->key_stack[board->stack_size];
+   for (int i = 4; i <= last; i += 2) {
+      if (top[-i] == key) return true;
+   }
+
+   // 4. no draw
+   return false;
+}
 
 #endif // !defined QUORVIL_POSITION_RULES_H

@@ -15,6 +15,7 @@
 #include "movegen/move_evasion.h"
 #include "movegen/move_gen.h"
 #include "movegen/move_legal.h"
+#include "movegen/see.h"
 #include "position/attack.h"
 #include "position/board.h"
 #include "position/fen.h"
@@ -412,6 +413,45 @@ TEST(Movegen, PseudoIsLegalAgreesWithMakeAndTest) {
    });
 }
 
+// The pins found once per list are the men is_pinned calls pinned, and the
+// list filters built on them keep what pseudo_is_legal keeps, in order.
+TEST(Movegen, PinsFoundOnceAgreeWithIsPinned) {
+   int pins = 0;
+   int unpinned = 0;
+   walk_positions([&](board_t * board) {
+      if (board_is_check(board)) return;
+      const board_t before = *board;
+      const int me = board->turn;
+      int pinned[8];
+      const int pinned_nb = find_pinned(pinned, board);
+      std::vector<int> expected;
+      for (const int * ptr = board->piece_list[me]; *ptr != SquareNone; ptr++) {
+         if (is_pinned(board, *ptr, me)) expected.push_back(*ptr);
+      }
+      for (const int * ptr = board->pawn_list[me]; *ptr != SquareNone; ptr++) {
+         if (is_pinned(board, *ptr, me)) expected.push_back(*ptr);
+      }
+      pins += pinned_nb;
+      ASSERT_EQ(sorted(std::vector<int>(pinned, pinned + pinned_nb)), sorted(expected)) << board_fen(board);
+
+      list_t filtered[1], reference[1];
+      gen_moves(filtered, board);
+      list_copy(reference, filtered);
+      legal_filter(filtered, board);
+      list_filter(reference, board, pseudo_is_legal, true);
+      ASSERT_EQ(list_vector(filtered), list_vector(reference)) << board_fen(board);
+      if (pinned_nb == 0) {
+         unpinned++;
+         gen_moves(filtered, board);
+         legal_filter_unpinned(filtered, board);
+         ASSERT_EQ(list_vector(filtered), list_vector(reference)) << board_fen(board);
+      }
+      ASSERT_EQ(board_diff(board, &before), "");
+   });
+   EXPECT_GT(pins, 20);
+   EXPECT_GT(unpinned, 100);
+}
+
 TEST(Movegen, MoveIsCheckAgreesWithMakingTheMove) {
    int checking = 0;
    walk_positions([&](board_t * board) {
@@ -456,6 +496,58 @@ TEST(Movegen, QuietChecksAreExactlyTheQuietCheckingMoves) {
       total += checks->size;
    });
    EXPECT_GT(total, 100);
+}
+
+// The direct checks of each piece that uncovers nothing come in the order
+// the quiet generator writes that piece's moves (rays in PieceInc order,
+// nearest square first), whichever squares the checker walks.
+TEST(Movegen, DirectChecksKeepTheQuietOrder) {
+   int total = 0;
+   walk_positions([&](board_t * board) {
+      if (board_is_check(board)) return;
+      list_t checks[1], quiet[1];
+      gen_quiet_checks(checks, board);
+      gen_quiet_moves(quiet, board);
+      int candidates[CandidateSize];
+      find_pins(candidates, board);
+      for (const int * ptr = &board->piece_list[board->turn][1]; *ptr != SquareNone; ptr++) {
+         const int from = *ptr;
+         if (std::find(candidates, candidates + CandidateSize, from) != candidates + CandidateSize) continue;
+         std::vector<int> expected, listed;
+         for (int i = 0; i < quiet->size; i++) {
+            const int move = quiet->move[i];
+            if (move_from(move) == from && make_and_test(board, move).check) expected.push_back(move);
+         }
+         for (int i = 0; i < checks->size; i++) {
+            if (move_from(checks->move[i]) == from) listed.push_back(checks->move[i]);
+         }
+         ASSERT_EQ(listed, expected) << from << " [" << board_fen(board) << "]";
+         total += int(listed.size());
+      }
+   });
+   EXPECT_GT(total, 100);
+}
+
+// The pickers' shortcut of the exchange test answers as see_move does.
+TEST(Movegen, SeeIsGoodAgreesWithSeeMove) {
+   int bad = 0;
+   walk_positions([&](board_t * board) {
+      attack_t attack[1];
+      attack_set(attack, board);
+      list_t list[1];
+      if (attack->count != 0) {
+         gen_pseudo_evasions(list, board, attack);
+      } else {
+         gen_moves(list, board);
+      }
+      for (int i = 0; i < list->size; i++) {
+         const int move = list->move[i];
+         const bool good = see_move(move, board) >= 0;
+         ASSERT_EQ(see_is_good(move, board), good) << move_text(move) << " [" << board_fen(board) << "]";
+         bad += !good;
+      }
+   });
+   EXPECT_GT(bad, 100);
 }
 
 // A killer word is accepted exactly when it is one of the position's quiet moves.
