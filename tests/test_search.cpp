@@ -148,11 +148,11 @@ const std::vector<option_case_t> & option_cases() {
       { "out-of-range values",
         { { "NullMove Reduction", "-4" }, { "Verification Reduction", "-2" }, { "Futility Pruning", "true" },
           { "Futility Margin", "-40000" }, { "Delta Pruning", "true" }, { "Delta Margin", "-40000" },
-          { "History Threshold", "150" } } },
+          { "History Threshold", "150" }, { "Quiescence Check Plies", "4" } } },
       { "values far out of range",
         { { "NullMove Reduction", "99999999999" }, { "Futility Pruning", "true" },
           { "Futility Margin", "99999999999" }, { "Delta Pruning", "true" }, { "Delta Margin", "2147483647" },
-          { "History Threshold", "99999999999" }, { "Quiescence Check Plies", "1000" } } },
+          { "History Threshold", "99999999999" }, { "Quiescence Check Plies", "-99999999999" } } },
    };
    return cases;
 }
