@@ -13,8 +13,11 @@
 #include "frontend/option.h"
 #include "frontend/parse.h"
 #include "frontend/protocol.h"
+#include "movegen/move_legal.h"
 #include "position/board.h"
 #include "position/fen.h"
+#include "position/list.h"
+#include "position/move.h"
 #include "search/search.h"
 #include "tests/support/dialogue.h"
 #include "tests/support/engine.h"
@@ -439,6 +442,105 @@ TEST(Uci, OutOfRangeOptionValues) {
 
          quit_engine(&d);
       }
+   }
+}
+
+// The first iteration runs to its end under a depth or mate limit and under
+// a clock too short for it. Kiwipete's depth 1 (11104 nodes) is busy enough
+// to pass the first check at 10000 nodes, and every search ends depth 1 with
+// that count.
+TEST(Uci, FirstIterationCompletes) {
+
+   const char * const Kiwipete = "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+   const char * const gos[] = { "go depth 1", "go depth 0", "go mate 0", "go wtime 500 btime 500", "go wtime 0 btime 0" };
+
+   for (const std::string & engine : dialogue_engines()) {
+
+      dialogue_t d;
+      start_engine(&d, engine);
+
+      for (const char * go : gos) {
+
+         SCOPED_TRACE(engine + ": " + go);
+
+         // an empty table for each, as for the first search
+         std::vector<std::string> lines;
+         std::string best = search_for_move(&d, { "ucinewgame", Kiwipete, go }, &lines);
+         ASSERT_FALSE(best.empty());
+
+         iteration_t it = iteration_of(lines, 1);
+         EXPECT_TRUE(it.summary);
+         EXPECT_EQ(it.nodes, 11104);
+         EXPECT_EQ(deepest_iteration(lines), 1);
+      }
+
+      quit_engine(&d);
+   }
+}
+
+// A made-up position thick with captures and checks, whose depth 1 alone
+// takes 1866120 nodes: its first iteration gives way to a short clock and to
+// stop, well before its end, and the engine answers with a legal move that
+// it has searched and reported.
+TEST(Uci, LongFirstIterationGivesWay) {
+
+   const char * const fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/12pR3/2N2Q1p/PPBPBQPP/R3K2R w KQkq - 082";
+   constexpr long long FullDepthOne = 1866120;
+
+   engine_setup();
+   static board_t board[1];
+   board_from_fen(board, fen);
+   list_t legal[1];
+   gen_legal_moves(legal, board);
+   std::vector<std::string> legal_texts;
+   for (int i = 0; i < legal->size; i++) {
+      char text[MoveStringSize];
+      move_to_string(legal->move[i], text, sizeof(text));
+      legal_texts.push_back(text);
+   }
+
+   struct case_t { const char * name; std::vector<std::string> lines; };
+   const case_t cases[] = {
+      { "a 0.4 s clock", { "go wtime 400 btime 400" } },
+      { "stop during infinite analysis", { "go infinite", "stop" } },
+   };
+
+   for (const std::string & engine : dialogue_engines()) {
+
+      dialogue_t d;
+      start_engine(&d, engine);
+
+      for (const case_t & c : cases) {
+
+         SCOPED_TRACE(engine + ": " + c.name);
+
+         std::vector<std::string> send = { "ucinewgame", std::string("position fen ") + fen };
+         send.insert(send.end(), c.lines.begin(), c.lines.end());
+
+         std::vector<std::string> lines;
+         std::string best = search_for_move(&d, send, &lines);
+         ASSERT_FALSE(best.empty());
+
+         std::string move = bestmove_of(best);
+         EXPECT_NE(std::find(legal_texts.begin(), legal_texts.end(), move), legal_texts.end()) << best;
+
+         // a searched move was reported, and depth 1 did not end
+         iteration_t it = iteration_of(lines, 1);
+         EXPECT_TRUE(it.pv);
+         EXPECT_FALSE(it.summary);
+         EXPECT_EQ(deepest_iteration(lines), 1);
+
+         // the final report's node count
+         long long nodes = -1;
+         for (const std::string & line : lines) {
+            size_t at = line.find(" nodes ");
+            if (line.starts_with("info time ") && at != std::string::npos) nodes = atoll(line.c_str() + at + 7);
+         }
+         EXPECT_GT(nodes, 0);
+         EXPECT_LT(nodes, FullDepthOne);
+      }
+
+      quit_engine(&d);
    }
 }
 
