@@ -51,15 +51,17 @@ static constexpr int PvFillDepth = -127;
 // score range. Beyond it a margin prunes every move it may or none, as at
 // the bound, while the sums with it would leave the int range.
 static constexpr int MarginMax = 2 * ValueInf;
-// Most quiescence plies that try checks, either way: no line is longer than
-// the height limit, so from here on every quiescence node out of check tries
-// them (and at -CheckNbMax and below, as at 0, none does), while 1 - CheckNb
-// stays well inside the int range.
-static constexpr int CheckNbMax = MaxHeight;
+// The lowest depth the search and the table know.
+static constexpr int DepthMin = DepthNone + 1;
+// Most quiescence plies that try checks, either way. A line of checks can
+// run to the height limit, so the quiescence depth is held at DepthMin; from
+// this bound on (CheckDepth = DepthMin) every quiescence node out of check
+// tries checks, as at any larger value, and at -CheckNbMax and below, as at
+// 0, none does; 1 - CheckNb stays well inside the int range.
+static constexpr int CheckNbMax = 1 - DepthMin;
 // Largest null-move reduction: the shallowest null move, at depth 2, leaves
-// its child depth 1 - NullReduction, which must not fall below the lowest
-// depth the search and the table know, DepthNone + 1 (-127).
-static constexpr int NullReductionMax = -DepthNone;
+// its child depth 1 - NullReduction, which must not fall below DepthMin.
+static constexpr int NullReductionMax = 1 - DepthMin;
 
 // Moves a node keeps for the history update: more than any list holds.
 static constexpr int PlayedSize = 256;
@@ -775,10 +777,10 @@ int full_quiescence(board_t * board, int alpha, int beta, int depth, int height,
          }
       }
 
-      // 6.2 search
+      // 6.2 search; below DepthMin the depth would decide nothing more (see CheckNbMax)
       undo_t undo[1];
       move_do(board, move, undo);
-      int value = -full_quiescence(board, -beta, -alpha, depth - 1, height + 1, new_pv);
+      int value = -full_quiescence(board, -beta, -alpha, (depth > DepthMin) ? depth - 1 : DepthMin, height + 1, new_pv);
       move_undo(board, move, undo);
 
       // 6.3

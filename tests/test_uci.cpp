@@ -445,6 +445,26 @@ TEST(Uci, OutOfRangeOptionValues) {
    }
 }
 
+// With checks at every quiescence ply and the weights at their largest,
+// quiescence lines soon run close to the height limit, more than 127 plies
+// below the horizon: the depths stay within the search's range (the
+// sanitized build asserts it) and the engine answers as usual.
+TEST(Uci, QuiescenceChecksUpToTheHeightLimit) {
+
+   dialogue_t d;
+   ASSERT_TRUE(d.start(QUORVIL_BIN));
+   for (const char * option : { "Material", "Piece Activity", "King Safety", "Pawn Structure", "Passed Pawns", "Quiescence Check Plies" }) {
+      d.send_line(std::string("setoption name ") + option + " value 2147483647");
+   }
+
+   std::vector<std::string> lines;
+   std::string best = search_for_move(&d, { "isready", "position startpos moves e2e4", "go movetime 300" }, &lines);
+   EXPECT_EQ(bestmove_of(best).size(), 4u) << best;
+   EXPECT_GE(deepest_iteration(lines), 5);
+
+   quit_engine(&d);
+}
+
 // The first iteration runs to its end under a depth or mate limit and under
 // a clock too short for it. Kiwipete's depth 1 (11104 nodes) is busy enough
 // to pass the first check at 10000 nodes, and every search ends depth 1 with
