@@ -418,7 +418,10 @@ TEST(Uci, OutOfRangeOptionValues) {
       { { { "Verification Reduction", "2147483647" } }, Start, 6, 4, 13887 },
    };
 
-   for (const std::string & engine : dialogue_engines()) {
+   // both executables; the slow sanitized build looks for undefined behaviour in one
+   const std::vector<std::string> engines = QUORVIL_SLOW_BUILD ? std::vector<std::string> { QUORVIL_BIN } : dialogue_engines();
+
+   for (const std::string & engine : engines) {
       for (const case_t & c : cases) {
 
          std::string name = std::string(c.position) + " depth " + std::to_string(c.depth);
