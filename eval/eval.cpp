@@ -3,6 +3,7 @@
 #include "eval/eval.h"
 
 #include <cassert>
+#include <cstdint>
 
 #include "eval/material.h"
 #include "eval/pawn.h"
@@ -17,7 +18,11 @@
 #include "position/vector.h"
 #include "search/value.h"
 
-// Weights, 256 = 100 %.
+// Weights, 256 = 100 %, anywhere in the range option_get_weight gives (about
+// 2^24.4 either way). The terms multiply them in 64 bits, as such a product
+// can leave the int range; the weighted terms cannot: the largest unweighted
+// difference, 8640 (eight passers), gives under 2^30, and the totals stay
+// below 2^31 too. The blend multiplies the totals by up to 256, also in 64 bits.
 static int PieceActivityWeight;
 static int KingSafetyWeight;
 static int PassedPawnWeight;
@@ -69,7 +74,7 @@ void eval_init() {
    // 5. blend by the phase
 
    int phase = mat_info->phase;
-   int value = (opening * (256 - phase) + endgame * phase) / 256;
+   int value = int((int64_t(opening) * (256 - phase) + int64_t(endgame) * phase) / 256);
 
    // 6. bishops of opposite colours
 
@@ -159,8 +164,8 @@ void eval_piece(const board_t * board, const pawn_info_t * pawn_info, int * open
       }
    }
 
-   *opening += ((op[White] - op[Black]) * PieceActivityWeight) / 256;
-   *endgame += ((eg[White] - eg[Black]) * PieceActivityWeight) / 256;
+   *opening += int((int64_t(op[White] - op[Black]) * PieceActivityWeight) / 256);
+   *endgame += int((int64_t(eg[White] - eg[Black]) * PieceActivityWeight) / 256);
 }
 
 // The shelter penalty of one file: 36 - k * k with k counting from the
@@ -231,7 +236,7 @@ void eval_king(const board_t * board, const material_info_t * mat_info, const pa
       score[me] = -int(((unsigned(shelter + best) / 2) * 192) / 256);
    }
 
-   *opening += ((score[White] - score[Black]) * KingSafetyWeight) / 256;
+   *opening += int((int64_t(score[White] - score[Black]) * KingSafetyWeight) / 256);
 }
 
 void eval_passer(const board_t * board, const pawn_info_t * pawn_info, int * opening, int * endgame) {
@@ -292,8 +297,8 @@ void eval_passer(const board_t * board, const pawn_info_t * pawn_info, int * ope
       }
    }
 
-   *opening += ((op[White] - op[Black]) * PassedPawnWeight) / 256;
-   *endgame += ((eg[White] - eg[Black]) * PassedPawnWeight) / 256;
+   *opening += int((int64_t(op[White] - op[Black]) * PassedPawnWeight) / 256);
+   *endgame += int((int64_t(eg[White] - eg[Black]) * PassedPawnWeight) / 256);
 }
 
 bool unstoppable_passer(const board_t * board, int pawn, int colour) {

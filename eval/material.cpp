@@ -17,15 +17,6 @@ material_t Material;
 // 256 = 100 %.
 static int MaterialWeight;
 
-// The 16-bit record fields cannot hold every balance at weights above 100 %
-// (nine queens at 400 %); the evaluation clamps its result far inside this anyway.
-static int16_t material_saturate(int value) {
-
-   if (value > INT16_MAX) return INT16_MAX;
-   if (value < INT16_MIN) return INT16_MIN;
-   return int16_t(value);
-}
-
 void material_init() {
 
    MaterialWeight = option_get_weight("Material");
@@ -279,13 +270,16 @@ void material_comp_info(material_info_t * info, const board_t * board) {
    if (weak[White] && balance > 0) balance /= 10;
    if (weak[Black] && balance < 0) balance /= 10;
 
-   int value = (balance * MaterialWeight) / 256;
+   // the 16-bit fields cannot hold every balance at weights above 100 %
+   // (nine queens at 400 %): held at their bounds, far outside the clamp of
+   // the evaluation anyway
+   int16_t value = option_weigh16(balance, MaterialWeight);
 
    info->ending = uint8_t(ending);
    info->flags = uint8_t(flags);
    info->colour_flags[White] = uint8_t(colour_flags[White]);
    info->colour_flags[Black] = uint8_t(colour_flags[Black]);
    info->phase = int16_t(phase);
-   info->opening = material_saturate(value);
-   info->endgame = material_saturate(value);
+   info->opening = value;
+   info->endgame = value;
 }

@@ -221,8 +221,8 @@ void pawn_comp_info(pawn_info_t * info, const board_t * board) {
    }
 
    // 1. the weighted difference
-   info->opening = int16_t(((opening[White] - opening[Black]) * PawnStructureWeight) / 256);
-   info->endgame = int16_t(((endgame[White] - endgame[Black]) * PawnStructureWeight) / 256);
+   info->opening = option_weigh16(opening[White] - opening[Black], PawnStructureWeight);
+   info->endgame = option_weigh16(endgame[White] - endgame[Black], PawnStructureWeight);
 
    // 2. the front pawn of a side whose pawns all stand on one file
    for (int me = 0; me < 2; me++) {

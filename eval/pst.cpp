@@ -32,9 +32,14 @@ static void pst_add(int piece12, int square, int stage, int value) {
    Pst[piece12][square][stage] = int16_t(Pst[piece12][square][stage] + value);
 }
 
-// Scales one stage of every square of a kind, truncating toward zero (as C++ division does).
+// Scales one stage of every square of a kind, truncating toward zero (as C++
+// division does). A large weight holds an entry at the 16-bit bounds, and
+// at -INT16_MAX below, so that the black entry, its negation, fits too.
 static void pst_scale(int piece12, int stage, int weight) {
-   for (int s = 0; s < 64; s++) Pst[piece12][s][stage] = int16_t((Pst[piece12][s][stage] * weight) / 256);
+   for (int s = 0; s < 64; s++) {
+      int16_t value = option_weigh16(Pst[piece12][s][stage], weight);
+      Pst[piece12][s][stage] = (value == INT16_MIN) ? -INT16_MAX : value;
+   }
 }
 
 void pst_init() {

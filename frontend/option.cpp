@@ -104,11 +104,12 @@ int option_get_int(const char name[]) {
 
 int option_get_weight(const char name[]) {
 
-   // values outside the declared 0 .. 400 count as the nearer bound: beyond
-   // it the products of the weighted terms overflow
+   // Any percentage a GUI or a tuner sends is used, as far as percent * 256
+   // + 50 stays within an int; the terms that the weight multiplies keep
+   // their own products and stored fields in range.
    int percent = option_get_int(name);
-   if (percent < 0) percent = 0;
-   if (percent > 400) percent = 400;
+   if (percent < WeightPercentMin) percent = WeightPercentMin;
+   if (percent > WeightPercentMax) percent = WeightPercentMax;
 
    return (percent * 256 + 50) / 100;
 }

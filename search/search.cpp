@@ -52,6 +52,7 @@ void search_clear() {
    SearchInfo.check_interval = CheckInterval;
    SearchInfo.last_report_time = 0.0;
    SearchInfo.poll_input = true;
+   SearchInfo.give_way_time = GiveWayTime;
 
    // SearchRoot: everything but the move list
    SearchRoot.depth = 0;
@@ -178,8 +179,10 @@ void search_check() {
       SearchRoot.stop_pending = true;
    }
 
+   bool time_up = false;
+
    if (SearchInput.time_limited && SearchCurrent.elapsed >= SearchInput.hard_time_limit) {
-      SearchRoot.stop_pending = true;
+      time_up = true;
    }
 
    if (SearchInput.time_limited
@@ -187,19 +190,26 @@ void search_check() {
     && !SearchRoot.score_dropped
     && !SearchRoot.score_dropped_before
     && SearchRoot.move_index == 0) {
-      SearchRoot.stop_pending = true;
+      time_up = true;
    }
 
-   // 5. abandon the search from here, whatever the depth. The first
-   // iteration is normally let finish, but only until it has a searched
-   // root move to report: in a position rich in captures and checks even
-   // depth 1 can take seconds, and waiting for it would lose on a short
-   // clock or leave a stop unanswered.
-   bool can_stop = SearchInfo.stop_allowed || SearchBest.move != MoveNone;
+   if (time_up) SearchRoot.stop_pending = true;
 
-   if (can_stop && (SearchInfo.stop_requested || (SearchRoot.stop_pending && !SearchInput.infinite))) {
-      longjmp(SearchInfo.abort_point, 1);
+   // 5. abandon the search from here, whatever the depth
+   bool stop = SearchInfo.stop_requested || (SearchRoot.stop_pending && !SearchInput.infinite);
+
+   // The first iteration runs to its end, except one that has run far longer
+   // than an ordinary depth 1: in a position thick with captures and checks
+   // depth 1 alone can take seconds, and waiting for it would lose a short
+   // clock or leave a stop unanswered. That one gives way to stop and to the
+   // clock (never to a depth limit) once it has a searched root move to report.
+   if (!SearchInfo.stop_allowed) {
+      stop = SearchBest.move != MoveNone
+          && SearchCurrent.elapsed >= SearchInfo.give_way_time
+          && (SearchInfo.stop_requested || (time_up && !SearchInput.infinite));
    }
+
+   if (stop) longjmp(SearchInfo.abort_point, 1);
 }
 
 void search() {

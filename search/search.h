@@ -25,6 +25,11 @@ constexpr int SearchStackMargin = 8;
 // to the keys the repetition test can still read.
 constexpr int SearchStackRoom = MaxHeight + SearchStackMargin;
 
+// Seconds a first iteration runs before stop or the clock may cut it short:
+// twenty times the busiest ordinary depth 1 we know (Kiwipete, 11104 nodes,
+// about 10 ms), yet only half of a 0.4 s clock.
+constexpr double GiveWayTime = 0.2;
+
 // Whether a depth is in the range the search uses (assertions only).
 inline bool depth_is_ok(int depth) { return depth >= -127 && depth < MaxDepth; }
 // Whether a height is in the range the search uses (assertions only).
@@ -52,6 +57,9 @@ struct search_info_t {
    double last_report_time; // elapsed seconds at the last periodic report
    bool poll_input; // search_check serves standard input (true after search_clear;
                     // a tool such as bench clears it to search without reading input)
+   double give_way_time; // seconds before a first iteration with a searched move gives way
+                         // to stop or the clock (GiveWayTime after search_clear; a fuzz
+                         // run sets 0, to stop at the first check and alike every run)
 };
 
 // The root of the current iteration.

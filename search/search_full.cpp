@@ -47,10 +47,21 @@ int CheckDepth;
 // The depth of the stores that only place a move (no bound, no real depth).
 static constexpr int PvFillDepth = -127;
 
-// Largest futility and delta margins worth keeping: twice the score range.
+// Largest futility and delta margins either way worth keeping: twice the
+// score range. Beyond it a margin prunes every move it may or none, as at
+// the bound, while the sums with it would leave the int range.
 static constexpr int MarginMax = 2 * ValueInf;
-// Most quiescence plies that try checks (the option's declared maximum).
-static constexpr int CheckNbMax = 2;
+// The lowest depth the search and the table know.
+static constexpr int DepthMin = DepthNone + 1;
+// Most quiescence plies that try checks, either way. A line of checks can
+// run to the height limit, so the quiescence depth is held at DepthMin; from
+// this bound on (CheckDepth = DepthMin) every quiescence node out of check
+// tries checks, as at any larger value, and at -CheckNbMax and below, as at
+// 0, none does; 1 - CheckNb stays well inside the int range.
+static constexpr int CheckNbMax = 1 - DepthMin;
+// Largest null-move reduction: the shallowest null move, at depth 2, leaves
+// its child depth 1 - NullReduction, which must not fall below DepthMin.
+static constexpr int NullReductionMax = 1 - DepthMin;
 
 // Moves a node keeps for the history update: more than any list holds.
 static constexpr int PlayedSize = 256;
@@ -142,9 +153,12 @@ void search_full_init(list_t * list, board_t * board) {
       UseNullEval = true;
    }
 
-   // a reduction below 1 would let null moves deepen the search without end
+   // a reduction below 1 would let null moves deepen the search without end;
+   // every reduction from 62 on already sends each null move straight to the
+   // quiescence search, so holding at the maximum changes nothing else
    NullReduction = option_get_int("NullMove Reduction");
    if (NullReduction < 1) NullReduction = 1;
+   if (NullReduction > NullReductionMax) NullReduction = NullReductionMax;
 
    // verification search: "Always", "Endgame" (also any unknown text), "Never"
    string = option_get_string("Verification Search");
@@ -178,24 +192,20 @@ void search_full_init(list_t * list, board_t * board) {
    if (history_value > 16385) history_value = 16385;
    HistoryValue = int(history_value);
 
-   // the margins; below 0 they would push scores outside the score range,
-   // and beyond twice the score range they prune nothing more, while the
-   // sums with them would overflow
+   // the margins, below 0 too (they prune more then)
    UseFutility = option_get_bool("Futility Pruning");
    FutilityMargin = option_get_int("Futility Margin");
-   if (FutilityMargin < 0) FutilityMargin = 0;
+   if (FutilityMargin < -MarginMax) FutilityMargin = -MarginMax;
    if (FutilityMargin > MarginMax) FutilityMargin = MarginMax;
 
    UseDelta = option_get_bool("Delta Pruning");
    DeltaMargin = option_get_int("Delta Margin");
-   if (DeltaMargin < 0) DeltaMargin = 0;
+   if (DeltaMargin < -MarginMax) DeltaMargin = -MarginMax;
    if (DeltaMargin > MarginMax) DeltaMargin = MarginMax;
 
-   // quiescence checks at the first CheckNb plies; held to the declared
-   // range, since every further ply multiplies the quiescence tree and a
-   // large value keeps even the first iteration from ending in time
+   // quiescence checks at the first CheckNb plies
    CheckNb = option_get_int("Quiescence Check Plies");
-   if (CheckNb < 0) CheckNb = 0;
+   if (CheckNb < -CheckNbMax) CheckNb = -CheckNbMax;
    if (CheckNb > CheckNbMax) CheckNb = CheckNbMax;
    CheckDepth = 1 - CheckNb;
 
@@ -526,6 +536,9 @@ int full_search(board_t * board, int alpha, int beta, int depth, int height, uin
 
             if (!opt_value_known) {
                opt_value = eval(board) + FutilityMargin;
+               // a negative margin may go below every evaluation: an estimate
+               // must not pass for a mate (nor for no score at all)
+               if (opt_value < -ValueEvalInf) opt_value = -ValueEvalInf;
                opt_value_known = true;
             }
 
@@ -764,10 +777,10 @@ int full_quiescence(board_t * board, int alpha, int beta, int depth, int height,
          }
       }
 
-      // 6.2 search
+      // 6.2 search; below DepthMin the depth would decide nothing more (see CheckNbMax)
       undo_t undo[1];
       move_do(board, move, undo);
-      int value = -full_quiescence(board, -beta, -alpha, depth - 1, height + 1, new_pv);
+      int value = -full_quiescence(board, -beta, -alpha, (depth > DepthMin) ? depth - 1 : DepthMin, height + 1, new_pv);
       move_undo(board, move, undo);
 
       // 6.3

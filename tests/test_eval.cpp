@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <random>
@@ -653,31 +654,88 @@ TEST_F(Eval, ClampAtTheLargestNonMateScore) {
    EXPECT_EQ(mat_info->opening, INT16_MAX);
 }
 
-// An option value far outside its declared range behaves as the nearer bound.
-TEST_F(Eval, OutOfRangeWeightsActAsTheirBounds) {
+// An option value outside its declared range is used by the formula
+// (percent * 256 + 50) / 100 as far as that stays within an int, and acts as
+// the nearer bound beyond; each term weighs its unweighted value with it, the
+// 16-bit material and pawn fields held at their bounds.
+TEST_F(Eval, OutOfRangeWeightsFollowTheFormula) {
 
    const char * const fen = "2rq2k1/B4ppp/1p6/3P4/8/8/P4PP1/3QR2K w - - 0 1";
    static board_t board[1];
-   eval_terms_t high[1], bound[1], low[1], none[1];
 
-   rebuild_tables("Passed Pawns", "99999999");
-   board_from_fen(board, fen);
-   eval_terms(board, high);
-   rebuild_tables("Passed Pawns", "400");
-   board_from_fen(board, fen);
-   eval_terms(board, bound);
-   rebuild_tables("Passed Pawns", "-99999999");
-   board_from_fen(board, fen);
-   eval_terms(board, low);
-   rebuild_tables("Passed Pawns", "0");
-   board_from_fen(board, fen);
-   eval_terms(board, none);
-   rebuild_tables("Passed Pawns", "100");
+   struct value_case_t { const char * percent; int weight; };
+   const value_case_t values[] = {
+      { "500", 1280 },
+      { "1000", 2560 },
+      { "-1", -2 }, // -206 / 100 toward zero
+      { "-100", -255 },
+      { "200000", 512000 }, // past the 16-bit fields for material and pawns
+      { "8388607", 21474834 }, // the largest percentage the formula takes
+      { "8388608", 21474834 },
+      { "99999999999", 21474834 },
+      { "-8388608", -21474835 }, // the smallest
+      { "-99999999999", -21474835 },
+   };
 
-   EXPECT_EQ(high->passer[0], bound->passer[0]);
-   EXPECT_EQ(high->passer[1], bound->passer[1]);
-   EXPECT_EQ(low->passer[0], none->passer[0]);
-   EXPECT_EQ(low->passer[1], none->passer[1]);
+   // at 100 % (weight 256) every term shows its unweighted value
+   eval_terms_t base[1];
+   board_from_fen(board, fen);
+   eval_terms(board, base);
+
+   auto weigh = [](int value, int weight) { return int64_t(value) * weight / 256; };
+   auto weigh16 = [&](int value, int weight) { return std::clamp<int64_t>(weigh(value, weight), INT16_MIN, INT16_MAX); };
+
+   for (const weight_case_t & c : WeightCases) {
+      for (const value_case_t & v : values) {
+
+         SCOPED_TRACE(testing::Message() << c.option << " " << v.percent);
+
+         rebuild_tables(c.option, v.percent);
+         board_from_fen(board, fen);
+         eval_terms_t terms[1];
+         eval_terms(board, terms);
+
+         for (int stage = 0; stage < 2; stage++) {
+            EXPECT_EQ(terms->material[stage], c.material ? weigh16(base->material[stage], v.weight) : base->material[stage]);
+            EXPECT_EQ(terms->pawn[stage], c.pawn ? weigh16(base->pawn[stage], v.weight) : base->pawn[stage]);
+            EXPECT_EQ(terms->mobility[stage], c.mobility ? weigh(base->mobility[stage], v.weight) : base->mobility[stage]);
+            EXPECT_EQ(terms->king[stage], c.king ? weigh(base->king[stage], v.weight) : base->king[stage]);
+            EXPECT_EQ(terms->passer[stage], c.passer ? weigh(base->passer[stage], v.weight) : base->passer[stage]);
+         }
+
+         EXPECT_GE(terms->value, -ValueEvalInf);
+         EXPECT_LE(terms->value, +ValueEvalInf);
+      }
+      rebuild_tables(c.option, "100");
+   }
+}
+
+// All five weights at the ends of their range at once: every evaluation
+// stays defined (the sanitized build checks) and within the score range,
+// and is what its terms make.
+TEST_F(Eval, ExtremeWeightsStayInRange) {
+
+   const char * const options[] = { "Material", "Piece Activity", "King Safety", "Pawn Structure", "Passed Pawns" };
+   const std::vector<std::string> fens = random_positions(QUORVIL_SLOW_BUILD ? 4 : 20, 200);
+   static board_t board[1];
+
+   for (const char * percent : { "2147483647", "-2147483648" }) {
+
+      for (const char * option : options) option_set(option, percent);
+      rebuild_tables(options[0], percent);
+
+      for (const std::string & fen : fens) {
+         board_from_fen(board, fen.c_str());
+         eval_terms_t terms[1];
+         eval_terms(board, terms);
+         ASSERT_GE(terms->value, -ValueEvalInf) << percent << " " << fen;
+         ASSERT_LE(terms->value, +ValueEvalInf) << percent << " " << fen;
+         ASSERT_EQ(terms->value, eval(board)) << percent << " " << fen;
+      }
+   }
+
+   for (const char * option : options) option_set(option, "100");
+   rebuild_tables(options[0], "100");
 }
 
 // The command-line tool, on both executables.

@@ -104,10 +104,27 @@ TEST(Pst, WeightsTruncateTowardZero) {
       EXPECT_EQ(at(WhitePawn12, A2, Opening), -22); // -15 * 384 / 256 = -22.5
    }
    {
-      // values outside the options' range are held to it
-      weights_t weights("99999999999", "-5", "400");
-      EXPECT_EQ(at(WhiteKnight12, A8, Opening), -540);
-      EXPECT_EQ(at(WhiteKing12, E8, Opening), 0);
+      // values outside the options' range follow the formula: 1000 % gives
+      // 2560, ten times the default, and -5 % gives -12 (-1230 / 100)
+      weights_t weights("1000", "-5", "-100");
+      EXPECT_EQ(at(WhiteKnight12, A8, Opening), -1350);
+      EXPECT_EQ(at(BlackKnight12, A1, Opening), 1350);
+      EXPECT_EQ(at(WhiteKing12, E8, Opening), 3); // -70 * -12 / 256 = 3.28
+      EXPECT_EQ(at(WhitePawn12, A2, Opening), 14); // -15 * -255 / 256 = 14.9
+   }
+   {
+      // past the 16-bit entries an entry is held at -32767 .. 32767, so that
+      // the black entry, its negation, holds the same size; a percentage
+      // beyond the formula's int range acts as the nearer bound
+      weights_t weights("99999999999", "-99999999999", "200000");
+      EXPECT_EQ(at(WhiteKnight12, A8, Opening), -INT16_MAX);
+      EXPECT_EQ(at(BlackKnight12, A1, Opening), INT16_MAX);
+      EXPECT_EQ(at(WhiteKnight12, D4, Opening), INT16_MAX); // 15 * 21474834 / 256
+      EXPECT_EQ(at(WhiteKing12, E8, Opening), INT16_MAX); // -70 * -21474835 / 256
+      EXPECT_EQ(at(WhitePawn12, A2, Opening), -30000); // -15 * 512000 / 256, still in range
+      EXPECT_EQ(at(WhitePawn12, D4, Opening), INT16_MAX); // 25 * 512000 / 256
+      EXPECT_EQ(at(BlackPawn12, D5, Opening), -INT16_MAX);
+      EXPECT_EQ(at(WhitePawn12, C2, Opening), 0); // 0 at any weight
    }
    EXPECT_EQ(at(WhiteKnight12, A8, Opening), -135); // defaults restored
 }

@@ -148,11 +148,11 @@ const std::vector<option_case_t> & option_cases() {
       { "out-of-range values",
         { { "NullMove Reduction", "-4" }, { "Verification Reduction", "-2" }, { "Futility Pruning", "true" },
           { "Futility Margin", "-40000" }, { "Delta Pruning", "true" }, { "Delta Margin", "-40000" },
-          { "History Threshold", "150" } } },
+          { "History Threshold", "150" }, { "Quiescence Check Plies", "4" } } },
       { "values far out of range",
         { { "NullMove Reduction", "99999999999" }, { "Futility Pruning", "true" },
           { "Futility Margin", "99999999999" }, { "Delta Pruning", "true" }, { "Delta Margin", "2147483647" },
-          { "History Threshold", "99999999999" }, { "Quiescence Check Plies", "1000" } } },
+          { "History Threshold", "99999999999" }, { "Quiescence Check Plies", "-99999999999" } } },
    };
    return cases;
 }
@@ -465,8 +465,9 @@ TEST(Search, PvFill) {
 }
 
 // search_check: limits set stop_pending, but only an allowed stop jumps (once
-// an iteration is complete, or a root move searched), and infinite holds
-// back every stop but the interface's.
+// an iteration is complete, or, in a first iteration past its give-way time
+// with a root move searched, a stop or the clock), and infinite holds back
+// every stop but the interface's.
 TEST(Search, CheckStopRules) {
 
    struct case_t {
@@ -477,21 +478,27 @@ TEST(Search, CheckStopRules) {
       bool time_limited; // hard limit 0: already past
       bool depth_over; // iteration deeper than the depth limit
       bool has_best; // a root move has been searched
+      bool past_give_way; // the give-way time has passed
       bool jumps;
       bool pending;
    };
    const case_t cases[] = {
-      { "hard limit before the first iteration ends", false, false, false, true, false, false, false, true },
-      { "hard limit", true, false, false, true, false, false, true, true },
-      { "hard limit while infinite", true, true, false, true, false, false, false, true },
-      { "stop while infinite", true, true, true, false, false, false, true, false },
-      { "stop before the first iteration ends", false, false, true, false, false, false, false, false },
-      { "past the depth limit", true, false, false, false, true, false, true, true },
-      { "nothing to stop for", true, false, false, false, false, false, false, false },
+      { "hard limit before the first iteration ends", false, false, false, true, false, false, true, false, true },
+      { "hard limit", true, false, false, true, false, false, true, true, true },
+      { "hard limit while infinite", true, true, false, true, false, false, true, false, true },
+      { "stop while infinite", true, true, true, false, false, false, true, true, false },
+      { "stop before the first iteration ends", false, false, true, false, false, false, true, false, false },
+      { "past the depth limit", true, false, false, false, true, false, true, true, true },
+      { "nothing to stop for", true, false, false, false, false, false, true, false, false },
       // a long first iteration gives way once it has a searched move to report
-      { "hard limit in the first iteration, a move searched", false, false, false, true, false, true, true, true },
-      { "stop in the first iteration, a move searched", false, false, true, false, false, true, true, false },
-      { "hard limit in the first iteration while infinite", false, true, false, true, false, true, false, true },
+      { "hard limit in the first iteration, a move searched", false, false, false, true, false, true, true, true, true },
+      { "stop in the first iteration, a move searched", false, false, true, false, false, true, true, true, false },
+      { "hard limit in the first iteration while infinite", false, true, false, true, false, true, true, false, true },
+      // but not before the give-way time, and never to a depth limit
+      { "hard limit in the first iteration, before the give-way time", false, false, false, true, false, true, false, false, true },
+      { "stop in the first iteration, before the give-way time", false, false, true, false, false, true, false, false, false },
+      { "depth limit in the first iteration, a move searched", false, false, false, false, true, true, true, false, true },
+      { "depth limit in the first iteration while infinite", false, true, false, false, true, true, true, false, true },
    };
 
    engine_setup();
@@ -508,6 +515,7 @@ TEST(Search, CheckStopRules) {
       SearchInfo.stop_allowed = c.stop_allowed;
       SearchInfo.stop_requested = c.stop_requested;
       if (c.has_best) SearchBest.move = move_make(E2, E4);
+      SearchInfo.give_way_time = c.past_give_way ? 0.0 : 1000.0;
       SearchInput.infinite = c.infinite;
       SearchInput.time_limited = c.time_limited;
       SearchInput.soft_time_limit = c.time_limited ? 0.0 : 1000.0;
@@ -534,6 +542,8 @@ TEST(Search, CheckStopRules) {
 // A position so rich in captures and checks that depth 1 alone searches
 // nearly two million nodes: with no time at all the search must not wait for
 // the whole first iteration, yet it still answers with a searched legal move.
+// The give-way time is 0 here, so the search gives way at its first check
+// after a searched move, the same on every run.
 TEST(Search, LongFirstIterationGivesWay) {
 
    const char * fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/12pR3/2N2Q1p/PPBPBQPP/R3K2R w KQkq - 82 1";
@@ -552,6 +562,7 @@ TEST(Search, LongFirstIterationGivesWay) {
    SearchInput.soft_time_limit = 0.0;
    SearchInput.hard_time_limit = 0.0;
    SearchInfo.poll_input = false;
+   SearchInfo.give_way_time = 0.0;
    search();
 
    EXPECT_LT(SearchCurrent.node_count, full / 4);

@@ -13,8 +13,11 @@
 #include "frontend/option.h"
 #include "frontend/parse.h"
 #include "frontend/protocol.h"
+#include "movegen/move_legal.h"
 #include "position/board.h"
 #include "position/fen.h"
+#include "position/list.h"
+#include "position/move.h"
 #include "search/search.h"
 #include "tests/support/dialogue.h"
 #include "tests/support/engine.h"
@@ -303,6 +306,265 @@ TEST(Uci, TimeLimits) {
    }
 
    quit_engine(&d);
+}
+
+// What a dialogue printed about one iteration: the score of its last PV line
+// and the node count of its summary line.
+struct iteration_t {
+   bool pv = false; // a PV line with a centipawn score came
+   int score = 0;
+   bool summary = false; // the summary line came
+   long long nodes = -1;
+};
+
+iteration_t iteration_of(const std::vector<std::string> & lines, int depth) {
+
+   iteration_t it;
+   const std::string prefix = "info depth " + std::to_string(depth) + " seldepth ";
+
+   for (const std::string & line : lines) {
+      if (!line.starts_with(prefix)) continue;
+      size_t score = line.find(" score cp ");
+      size_t nodes = line.find(" nodes ");
+      if (score != std::string::npos) {
+         it.pv = true;
+         it.score = atoi(line.c_str() + score + 10);
+      } else if (line.find(" nps ") != std::string::npos && nodes != std::string::npos) {
+         it.summary = true;
+         it.nodes = atoll(line.c_str() + nodes + 7);
+      }
+   }
+
+   return it;
+}
+
+// Option values far outside their declared ranges are used as given as far
+// as the arithmetic stays defined, and act as a bound only beyond it: each
+// case gives exactly this score and node count at its depth, in a fresh
+// engine (the weights are read at the first isready). The sanitized build
+// runs the same table, so undefined arithmetic or a depth out of range fails.
+TEST(Uci, OutOfRangeOptionValues) {
+
+   const char * const Pawns = "position fen 4k3/8/8/8/8/8/PPP5/4K3 w - - 0 1"; // K and three pawns against K
+   const char * const Terms = "position fen 2rq2k1/B4ppp/1p6/3P4/8/8/P4PP1/3QR2K w - - 0 1"; // every term non-zero
+   const char * const Start = "position startpos";
+   const char * const Rook = "position fen 6k1/8/8/8/8/8/8/R3K3 w - - 0 1"; // checks without end
+
+   using settings_t = std::vector<std::pair<const char *, const char *>>;
+   const settings_t all_high = {
+      { "Material", "99999999999" }, { "Piece Activity", "99999999999" }, { "King Safety", "99999999999" },
+      { "Pawn Structure", "99999999999" }, { "Passed Pawns", "99999999999" },
+   };
+   const settings_t all_low = {
+      { "Material", "-99999999999" }, { "Piece Activity", "-99999999999" }, { "King Safety", "-99999999999" },
+      { "Pawn Structure", "-99999999999" }, { "Passed Pawns", "-99999999999" },
+   };
+
+   struct case_t {
+      settings_t settings;
+      const char * position;
+      int depth;
+      int score;
+      long long nodes;
+   };
+   const case_t cases[] = {
+      // the evaluation weights: (percent * 256 + 50) / 100 for any percentage an int takes
+      { { { "Material", "400" } }, Pawns, 1, 1284, 12 }, // the declared maximum
+      { { { "Material", "500" } }, Pawns, 1, 1584, 12 },
+      { { { "Material", "1000" } }, Pawns, 1, 3084, 12 },
+      { { { "Material", "-100" } }, Pawns, 1, 0, 12 }, // the lone king cannot win
+      { { { "Material", "2147483647" } }, Pawns, 1, 29744, 12 }, // 16-bit record held, eval clamped
+      { { { "Material", "-2147483648" } }, Pawns, 1, 0, 12 },
+      { {}, Terms, 1, 235, 165 }, // the defaults, for comparison
+      { { { "Material", "1000" } }, Terms, 1, 3160, 165 },
+      { { { "Material", "-100" } }, Terms, 1, 171, 140 },
+      { { { "Piece Activity", "1000" } }, Terms, 1, 191, 184 },
+      { { { "Piece Activity", "-100" } }, Terms, 1, 297, 165 },
+      { { { "King Safety", "1000" } }, Terms, 1, 132, 148 },
+      { { { "King Safety", "-100" } }, Terms, 1, 285, 179 },
+      { { { "Pawn Structure", "1000" } }, Terms, 1, 83, 168 },
+      { { { "Pawn Structure", "-100" } }, Terms, 1, 279, 165 },
+      { { { "Passed Pawns", "1000" } }, Terms, 1, 1060, 173 },
+      { { { "Passed Pawns", "-100" } }, Terms, 1, 129, 168 },
+      { all_high, Terms, 2, 29744, 510 }, // all at the formula's bound at once
+      { all_low, Terms, 2, -29744, 492 },
+      // quiescence checks: as given; from the height limit on (and from 0 down) all values act alike
+      { { { "Quiescence Check Plies", "2" } }, Start, 6, 4, 14133 },
+      { { { "Quiescence Check Plies", "3" } }, Start, 6, 4, 15233 },
+      { { { "Quiescence Check Plies", "6" } }, Start, 6, 4, 90141 },
+      { { { "Quiescence Check Plies", "0" } }, Start, 6, 4, 13542 },
+      { { { "Quiescence Check Plies", "-5" } }, Start, 6, 4, 13542 },
+      { { { "Quiescence Check Plies", "-2147483648" } }, Start, 6, 4, 13542 },
+      { { { "Quiescence Check Plies", "6" } }, Rook, 5, 595, 7456 },
+      { { { "Quiescence Check Plies", "2147483647" } }, Rook, 5, 595, 7472 },
+      // the null-move reduction: from 62 on every null move goes straight to the quiescence search
+      { { { "NullMove Reduction", "62" } }, Start, 6, 4, 13635 },
+      { { { "NullMove Reduction", "200" } }, Start, 6, 4, 13635 },
+      { { { "NullMove Reduction", "2147483647" } }, Start, 6, 4, 13635 },
+      { { { "NullMove Reduction", "-5" } }, Start, 6, 4, 27314 }, // as 1
+      // margins below 0 prune more; beyond twice the score range they prune all they may, or nothing
+      { { { "Futility Pruning", "true" }, { "Futility Margin", "-100" } }, Start, 6, 0, 7751 },
+      { { { "Futility Pruning", "true" }, { "Futility Margin", "-2147483648" } }, Start, 6, 0, 8072 },
+      { { { "Futility Pruning", "true" }, { "Futility Margin", "2147483647" } }, Start, 6, 4, 13887 },
+      { { { "Delta Pruning", "true" }, { "Delta Margin", "-100" } }, Start, 6, 4, 16477 },
+      { { { "Delta Pruning", "true" }, { "Delta Margin", "-2147483648" } }, Start, 6, 0, 7167 },
+      { { { "Delta Pruning", "true" }, { "Delta Margin", "2147483647" } }, Start, 6, 4, 13887 },
+      // the other spin options of the search
+      { { { "History Threshold", "-2147483648" } }, Start, 6, 0, 9117 },
+      { { { "History Threshold", "2147483647" } }, Start, 6, 4, 11247 },
+      { { { "History Move Number", "-2147483648" } }, Start, 6, 4, 13886 },
+      { { { "History Move Number", "2147483647" } }, Start, 6, 0, 9117 },
+      { { { "Verification Reduction", "-2147483648" } }, Start, 6, 4, 13887 },
+      { { { "Verification Reduction", "2147483647" } }, Start, 6, 4, 13887 },
+   };
+
+   // both executables; the slow sanitized build looks for undefined behaviour in one
+   const std::vector<std::string> engines = QUORVIL_SLOW_BUILD ? std::vector<std::string> { QUORVIL_BIN } : dialogue_engines();
+
+   for (const std::string & engine : engines) {
+      for (const case_t & c : cases) {
+
+         std::string name = std::string(c.position) + " depth " + std::to_string(c.depth);
+         for (const auto & setting : c.settings) name += std::string(", ") + setting.first + " " + setting.second;
+         SCOPED_TRACE(engine + ": " + name);
+
+         dialogue_t d;
+         ASSERT_TRUE(d.start(engine));
+         for (const auto & setting : c.settings) {
+            d.send_line(std::string("setoption name ") + setting.first + " value " + setting.second);
+         }
+
+         std::vector<std::string> lines;
+         std::string best = search_for_move(&d, { "isready", c.position, "go depth " + std::to_string(c.depth) }, &lines);
+         ASSERT_FALSE(best.empty());
+
+         iteration_t it = iteration_of(lines, c.depth);
+         EXPECT_TRUE(it.pv);
+         EXPECT_EQ(it.score, c.score);
+         EXPECT_EQ(it.nodes, c.nodes);
+
+         quit_engine(&d);
+      }
+   }
+}
+
+// With checks at every quiescence ply and the weights at their largest,
+// quiescence lines soon run close to the height limit, more than 127 plies
+// below the horizon: the depths stay within the search's range (the
+// sanitized build asserts it) and the engine answers as usual.
+TEST(Uci, QuiescenceChecksUpToTheHeightLimit) {
+
+   dialogue_t d;
+   ASSERT_TRUE(d.start(QUORVIL_BIN));
+   for (const char * option : { "Material", "Piece Activity", "King Safety", "Pawn Structure", "Passed Pawns", "Quiescence Check Plies" }) {
+      d.send_line(std::string("setoption name ") + option + " value 2147483647");
+   }
+
+   std::vector<std::string> lines;
+   std::string best = search_for_move(&d, { "isready", "position startpos moves e2e4", "go movetime 300" }, &lines);
+   EXPECT_EQ(bestmove_of(best).size(), 4u) << best;
+   EXPECT_GE(deepest_iteration(lines), 5);
+
+   quit_engine(&d);
+}
+
+// The first iteration runs to its end under a depth or mate limit and under
+// a clock too short for it. Kiwipete's depth 1 (11104 nodes) is busy enough
+// to pass the first check at 10000 nodes, and every search ends depth 1 with
+// that count.
+TEST(Uci, FirstIterationCompletes) {
+
+   const char * const Kiwipete = "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
+   const char * const gos[] = { "go depth 1", "go depth 0", "go mate 0", "go wtime 500 btime 500", "go wtime 0 btime 0" };
+
+   for (const std::string & engine : dialogue_engines()) {
+
+      dialogue_t d;
+      start_engine(&d, engine);
+
+      for (const char * go : gos) {
+
+         SCOPED_TRACE(engine + ": " + go);
+
+         // an empty table for each, as for the first search
+         std::vector<std::string> lines;
+         std::string best = search_for_move(&d, { "ucinewgame", Kiwipete, go }, &lines);
+         ASSERT_FALSE(best.empty());
+
+         iteration_t it = iteration_of(lines, 1);
+         EXPECT_TRUE(it.summary);
+         EXPECT_EQ(it.nodes, 11104);
+         EXPECT_EQ(deepest_iteration(lines), 1);
+      }
+
+      quit_engine(&d);
+   }
+}
+
+// A made-up position thick with captures and checks, whose depth 1 alone
+// takes 1866120 nodes: its first iteration gives way to a short clock and to
+// stop, well before its end, and the engine answers with a legal move that
+// it has searched and reported.
+TEST(Uci, LongFirstIterationGivesWay) {
+
+   const char * const fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/12pR3/2N2Q1p/PPBPBQPP/R3K2R w KQkq - 082";
+   constexpr long long FullDepthOne = 1866120;
+
+   engine_setup();
+   static board_t board[1];
+   board_from_fen(board, fen);
+   list_t legal[1];
+   gen_legal_moves(legal, board);
+   std::vector<std::string> legal_texts;
+   for (int i = 0; i < legal->size; i++) {
+      char text[MoveStringSize];
+      move_to_string(legal->move[i], text, sizeof(text));
+      legal_texts.push_back(text);
+   }
+
+   struct case_t { const char * name; std::vector<std::string> lines; };
+   const case_t cases[] = {
+      { "a 0.4 s clock", { "go wtime 400 btime 400" } },
+      { "stop during infinite analysis", { "go infinite", "stop" } },
+   };
+
+   for (const std::string & engine : dialogue_engines()) {
+
+      dialogue_t d;
+      start_engine(&d, engine);
+
+      for (const case_t & c : cases) {
+
+         SCOPED_TRACE(engine + ": " + c.name);
+
+         std::vector<std::string> send = { "ucinewgame", std::string("position fen ") + fen };
+         send.insert(send.end(), c.lines.begin(), c.lines.end());
+
+         std::vector<std::string> lines;
+         std::string best = search_for_move(&d, send, &lines);
+         ASSERT_FALSE(best.empty());
+
+         std::string move = bestmove_of(best);
+         EXPECT_NE(std::find(legal_texts.begin(), legal_texts.end(), move), legal_texts.end()) << best;
+
+         // a searched move was reported, and depth 1 did not end
+         iteration_t it = iteration_of(lines, 1);
+         EXPECT_TRUE(it.pv);
+         EXPECT_FALSE(it.summary);
+         EXPECT_EQ(deepest_iteration(lines), 1);
+
+         // the final report's node count
+         long long nodes = -1;
+         for (const std::string & line : lines) {
+            size_t at = line.find(" nodes ");
+            if (line.starts_with("info time ") && at != std::string::npos) nodes = atoll(line.c_str() + at + 7);
+         }
+         EXPECT_GT(nodes, 0);
+         EXPECT_LT(nodes, FullDepthOne);
+      }
+
+      quit_engine(&d);
+   }
 }
 
 // Roots with one legal move, none in check (mated) and none at all (stalemate).
