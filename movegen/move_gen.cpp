@@ -77,6 +77,12 @@ inline void put_captures_up(uint16_t moves[], int * size, int from64, uint64_t s
    for (; set != 0; set &= set - 1) put_move(moves, size, (from64 << 6) | bitboard_first(set));
 }
 
+// Files a and h, and each side's seventh rank, as 64-index sets.
+constexpr uint64_t FileA64 = 0x0101010101010101ULL;
+constexpr uint64_t FileH64 = 0x8080808080808080ULL;
+constexpr uint64_t Rank7White64 = 0x00FF000000000000ULL;
+constexpr uint64_t Rank7Black64 = 0x000000000000FF00ULL;
+
 // Ray64 slots of the bishop's and the queen's rays, in their PieceInc order.
 constexpr int BishopRays[4] = { 0, 2, 5, 7 };
 constexpr int QueenRays[8] = { 0, 1, 2, 3, 4, 5, 6, 7 };
@@ -241,23 +247,34 @@ void add_captures_unroll(list_t * list, const board_t * board) {
       }
    }
 
-   // 2. pawn captures (towards the a-file first from White's side), then push-promotions
+   // 2. pawn captures (towards the a-file first from White's side), then
+   // push-promotions; the walk runs only when some pawn attacks an enemy man
+   // or stands on the seventh rank before an empty square, as otherwise it adds nothing
+   const uint64_t pawns = board->kind_bits[WhitePawn12 + me];
    if (me == White) {
-      for (const int * ptr = &board->pawn_list[White][0]; *ptr != SquareNone; ptr++) {
-         const int from = *ptr;
-         if ((square[from + 15] & BlackFlag) != 0) put_pawn_move(moves, &size, from, from + 15);
-         if ((square[from + 17] & BlackFlag) != 0) put_pawn_move(moves, &size, from, from + 17);
-         if ((from >> 4) == Rank7 && square[from + 16] == Empty) {
-            put_promote(moves, &size, move_make(from, from + 16));
+      const uint64_t targets = ((((pawns & ~FileA64) << 7) | ((pawns & ~FileH64) << 9)) & enemy)
+                             | (((pawns & Rank7White64) << 8) & ~occupied);
+      if (targets != 0) {
+         for (const int * ptr = &board->pawn_list[White][0]; *ptr != SquareNone; ptr++) {
+            const int from = *ptr;
+            if ((square[from + 15] & BlackFlag) != 0) put_pawn_move(moves, &size, from, from + 15);
+            if ((square[from + 17] & BlackFlag) != 0) put_pawn_move(moves, &size, from, from + 17);
+            if ((from >> 4) == Rank7 && square[from + 16] == Empty) {
+               put_promote(moves, &size, move_make(from, from + 16));
+            }
          }
       }
    } else {
-      for (const int * ptr = &board->pawn_list[Black][0]; *ptr != SquareNone; ptr++) {
-         const int from = *ptr;
-         if ((square[from - 17] & WhiteFlag) != 0) put_pawn_move(moves, &size, from, from - 17);
-         if ((square[from - 15] & WhiteFlag) != 0) put_pawn_move(moves, &size, from, from - 15);
-         if ((from >> 4) == Rank2 && square[from - 16] == Empty) {
-            put_promote(moves, &size, move_make(from, from - 16));
+      const uint64_t targets = ((((pawns & ~FileA64) >> 9) | ((pawns & ~FileH64) >> 7)) & enemy)
+                             | (((pawns & Rank7Black64) >> 8) & ~occupied);
+      if (targets != 0) {
+         for (const int * ptr = &board->pawn_list[Black][0]; *ptr != SquareNone; ptr++) {
+            const int from = *ptr;
+            if ((square[from - 17] & WhiteFlag) != 0) put_pawn_move(moves, &size, from, from - 17);
+            if ((square[from - 15] & WhiteFlag) != 0) put_pawn_move(moves, &size, from, from - 15);
+            if ((from >> 4) == Rank2 && square[from - 16] == Empty) {
+               put_promote(moves, &size, move_make(from, from - 16));
+            }
          }
       }
    }
