@@ -5,6 +5,7 @@
 
 #include <cassert>
 
+#include "position/bitboard.h"
 #include "position/square.h"
 
 int DeltaIncLine[DeltaNb];
@@ -112,8 +113,18 @@ void attack_set(attack_t * attack, const board_t * board) {
       count++;
    }
 
-   // 3. pieces (the enemy king never gives check); set-up refuses a third checker
-   if (count < 2) {
+   // 3. pieces (the enemy king never gives check); set-up refuses a third
+   // checker. Most positions have no piece check: the enemy knights and
+   // sliders among the king's attack sets as the tables give them say
+   // whether the walk below can find one, so it runs only then
+   const int king64 = SquareTo64[king];
+   const uint64_t * kind_bits = board->kind_bits;
+   const uint64_t occupied = board->colour_bits[White] | board->colour_bits[Black];
+   const uint64_t queens = kind_bits[WhiteQueen12 + opp];
+   const uint64_t checkers = (KnightAttack64[king64] & kind_bits[WhiteKnight12 + opp])
+                           | (bitboard_bishop(king64, occupied) & (kind_bits[WhiteBishop12 + opp] | queens))
+                           | (bitboard_rook(king64, occupied) & (kind_bits[WhiteRook12 + opp] | queens));
+   if (count < 2 && checkers != 0) {
       for (const int * ptr = &board->piece_list[opp][1]; *ptr != SquareNone; ptr++) {
          const unsigned from = unsigned(*ptr);
          const int piece = square[from];
