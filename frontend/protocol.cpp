@@ -16,6 +16,7 @@
 #include "frontend/parse.h"
 #include "frontend/util.h"
 #include "position/attack.h"
+#include "position/bitboard.h"
 #include "position/fen.h"
 #include "position/hash.h"
 #include "position/move_do.h"
@@ -72,6 +73,7 @@ void loop_startup() {
    value_init();
    vector_init();
    attack_init();
+   bitboard_init();
    move_do_init();
 
    random_init();

@@ -9,6 +9,7 @@
 
 #include "movegen/move_gen.h"
 #include "position/attack.h"
+#include "position/bitboard.h"
 #include "position/move.h"
 #include "position/move_do.h"
 #include "position/piece.h"
@@ -166,29 +167,41 @@ void add_quiet_checks(list_t * list, const board_t * board) {
       // a king standing between is left alone: its discovered checks are not generated
    }
 
-   // 2. direct checks by pieces
+   // 2. direct checks by pieces. A slider checks from exactly the empty
+   // squares it reaches that the king reaches along the slider's own kind of
+   // line (the king's sets as the tables give them, over the board before
+   // the move); a slider whose sets do not meet there is skipped, as its walk adds nothing
+   const uint64_t occupied = board->colour_bits[White] | board->colour_bits[Black];
+   const int king64 = SquareTo64[king];
+   const uint64_t king_diagonal = bitboard_bishop(king64, occupied) & ~occupied;
+   const uint64_t king_straight = bitboard_rook(king64, occupied) & ~occupied;
+
    for (const int * ptr = &board->piece_list[me][1]; *ptr != SquareNone; ptr++) {
       const int from = *ptr;
       if (candidate_contain(candidates, from)) continue;
       const int piece = board->square[from];
+      const int from64 = SquareTo64[from];
 
       // the directions in PieceInc order (QueenInc indices); along each,
       // only the squares the table marks can see the king
       const check_steps_t & steps = CheckSteps[DeltaOffset + king - from];
       switch (piece & ~3) {
       case RookFlag:
+         if ((bitboard_rook(from64, occupied) & king_straight) == 0) continue;
          add_slide_checks(list, board, from, -16, steps.straight[1], king);
          add_slide_checks(list, board, from, -1, steps.straight[3], king);
          add_slide_checks(list, board, from, +1, steps.straight[4], king);
          add_slide_checks(list, board, from, +16, steps.straight[6], king);
          continue;
       case BishopFlag:
+         if ((bitboard_bishop(from64, occupied) & king_diagonal) == 0) continue;
          add_slide_checks(list, board, from, -17, steps.diagonal[0], king);
          add_slide_checks(list, board, from, -15, steps.diagonal[2], king);
          add_slide_checks(list, board, from, +15, steps.diagonal[5], king);
          add_slide_checks(list, board, from, +17, steps.diagonal[7], king);
          continue;
       case QueenFlags:
+         if (((bitboard_bishop(from64, occupied) | bitboard_rook(from64, occupied)) & (king_diagonal | king_straight)) == 0) continue;
          for (int dir = 0; dir < 8; dir++) {
             add_slide_checks(list, board, from, QueenInc[dir], steps.diagonal[dir] | steps.straight[dir], king);
          }

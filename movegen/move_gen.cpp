@@ -7,6 +7,7 @@
 #include <cassert>
 
 #include "position/attack.h"
+#include "position/bitboard.h"
 #include "position/move.h"
 #include "position/piece.h"
 #include "position/square.h"
@@ -55,14 +56,6 @@ inline void put_slide(uint16_t moves[], int * size, const int square[], int from
    if ((square[to] & opp_flag) != 0) put_move(moves, size, move_make(from, to));
 }
 
-// Appends the capture at the end of the ray from `from` by `inc`, if any.
-inline void put_slide_capture(uint16_t moves[], int * size, const int square[], int from, int inc, int opp_flag) {
-   // walked by pointer: one add, one compare and one branch per empty square
-   const int * ptr = &square[from + inc];
-   while (*ptr == Empty) ptr += inc;
-   if ((*ptr & opp_flag) != 0) put_move(moves, size, move_make(from, int(ptr - square)));
-}
-
 // Appends the step from `from` by `inc` if it lands on an empty square or an enemy man.
 inline void put_step(uint16_t moves[], int * size, const int square[], int from, int inc, int opp_flag) {
    const int to = from + inc;
@@ -70,16 +63,43 @@ inline void put_step(uint16_t moves[], int * size, const int square[], int from,
    if (capture == Empty || (capture & opp_flag) != 0) put_move(moves, size, move_make(from, to));
 }
 
-// Appends the step from `from` by `inc` if it captures.
-inline void put_step_capture(uint16_t moves[], int * size, const int square[], int from, int inc, int opp_flag) {
-   const int to = from + inc;
-   if ((square[to] & opp_flag) != 0) put_move(moves, size, move_make(from, to));
-}
-
 // Appends the step from `from` by `inc` if it lands on an empty square.
 inline void put_step_quiet(uint16_t moves[], int * size, const int square[], int from, int inc) {
    const int to = from + inc;
    if (square[to] == Empty) put_move(moves, size, move_make(from, to));
+}
+
+// Appends the capture from the 64-index to each square of the set, lowest
+// index first: for knights, kings and rooks that is their PieceInc order, as
+// each step or ray in that order lands on higher 64-indices than the one
+// before (a rook's south ray lies below its west ray, its north ray above its east ray).
+inline void put_captures_up(uint16_t moves[], int * size, int from64, uint64_t set) {
+   for (; set != 0; set &= set - 1) put_move(moves, size, (from64 << 6) | bitboard_first(set));
+}
+
+// Files a and h, and each side's seventh rank, as 64-index sets.
+constexpr uint64_t FileA64 = 0x0101010101010101ULL;
+constexpr uint64_t FileH64 = 0x8080808080808080ULL;
+constexpr uint64_t Rank7White64 = 0x00FF000000000000ULL;
+constexpr uint64_t Rank7Black64 = 0x000000000000FF00ULL;
+
+// Ray64 slots of the bishop's and the queen's rays, in their PieceInc order.
+constexpr int BishopRays[4] = { 0, 2, 5, 7 };
+constexpr int QueenRays[8] = { 0, 1, 2, 3, 4, 5, 6, 7 };
+
+// Appends the capture from the 64-index to each square of the set (one per
+// ray at most: an attack set holds only the first man of each ray), ray by
+// ray in the given order; a lone capture needs no ray test.
+inline void put_captures_rays(uint16_t moves[], int * size, int from64, uint64_t set, const int rays[], int count) {
+   if ((set & (set - 1)) == 0) {
+      if (set != 0) put_move(moves, size, (from64 << 6) | bitboard_first(set));
+      return;
+   }
+   const uint64_t * ray = Ray64[from64];
+   for (int i = 0; i < count; i++) {
+      const uint64_t target = set & ray[rays[i]];
+      if (target != 0) put_move(moves, size, (from64 << 6) | bitboard_first(target));
+   }
 }
 
 } // namespace
@@ -195,79 +215,66 @@ void add_moves(list_t * list, const board_t * board) {
 void add_captures_unroll(list_t * list, const board_t * board) {
 
    const int me = board->turn;
-   const int opp_flag = (me ^ 1) + 1;
    const int * square = board->square;
+   const uint64_t enemy = board->colour_bits[me ^ 1];
+   const uint64_t occupied = board->colour_bits[me] | enemy;
    uint16_t * moves = list->move;
    int size = list->size;
 
-   // 1. piece captures, one branch per kind, increments as constants
+   // 1. piece captures: the enemy men among each piece's attack set, in PieceInc order
    for (const int * ptr = &board->piece_list[me][0]; *ptr != SquareNone; ptr++) {
       const int from = *ptr;
+      const int from64 = SquareTo64[from];
       switch (square[from] & ~3) {
       case RookFlag:
-         put_slide_capture(moves, &size, square, from, -16, opp_flag);
-         put_slide_capture(moves, &size, square, from, -1, opp_flag);
-         put_slide_capture(moves, &size, square, from, +1, opp_flag);
-         put_slide_capture(moves, &size, square, from, +16, opp_flag);
+         put_captures_up(moves, &size, from64, bitboard_rook(from64, occupied) & enemy);
          break;
       case QueenFlags:
-         put_slide_capture(moves, &size, square, from, -17, opp_flag);
-         put_slide_capture(moves, &size, square, from, -16, opp_flag);
-         put_slide_capture(moves, &size, square, from, -15, opp_flag);
-         put_slide_capture(moves, &size, square, from, -1, opp_flag);
-         put_slide_capture(moves, &size, square, from, +1, opp_flag);
-         put_slide_capture(moves, &size, square, from, +15, opp_flag);
-         put_slide_capture(moves, &size, square, from, +16, opp_flag);
-         put_slide_capture(moves, &size, square, from, +17, opp_flag);
+         put_captures_rays(moves, &size, from64,
+                           (bitboard_rook(from64, occupied) | bitboard_bishop(from64, occupied)) & enemy, QueenRays, 8);
          break;
       case BishopFlag:
-         put_slide_capture(moves, &size, square, from, -17, opp_flag);
-         put_slide_capture(moves, &size, square, from, -15, opp_flag);
-         put_slide_capture(moves, &size, square, from, +15, opp_flag);
-         put_slide_capture(moves, &size, square, from, +17, opp_flag);
+         put_captures_rays(moves, &size, from64, bitboard_bishop(from64, occupied) & enemy, BishopRays, 4);
          break;
       case KingFlag:
-         put_step_capture(moves, &size, square, from, -17, opp_flag);
-         put_step_capture(moves, &size, square, from, -16, opp_flag);
-         put_step_capture(moves, &size, square, from, -15, opp_flag);
-         put_step_capture(moves, &size, square, from, -1, opp_flag);
-         put_step_capture(moves, &size, square, from, +1, opp_flag);
-         put_step_capture(moves, &size, square, from, +15, opp_flag);
-         put_step_capture(moves, &size, square, from, +16, opp_flag);
-         put_step_capture(moves, &size, square, from, +17, opp_flag);
+         put_captures_up(moves, &size, from64, KingAttack64[from64] & enemy);
          break;
       case KnightFlag:
-         put_step_capture(moves, &size, square, from, -33, opp_flag);
-         put_step_capture(moves, &size, square, from, -31, opp_flag);
-         put_step_capture(moves, &size, square, from, -18, opp_flag);
-         put_step_capture(moves, &size, square, from, -14, opp_flag);
-         put_step_capture(moves, &size, square, from, +14, opp_flag);
-         put_step_capture(moves, &size, square, from, +18, opp_flag);
-         put_step_capture(moves, &size, square, from, +31, opp_flag);
-         put_step_capture(moves, &size, square, from, +33, opp_flag);
+         put_captures_up(moves, &size, from64, KnightAttack64[from64] & enemy);
          break;
       default:
          break;
       }
    }
 
-   // 2. pawn captures (towards the a-file first from White's side), then push-promotions
+   // 2. pawn captures (towards the a-file first from White's side), then
+   // push-promotions; the walk runs only when some pawn attacks an enemy man
+   // or stands on the seventh rank before an empty square, as otherwise it adds nothing
+   const uint64_t pawns = board->kind_bits[WhitePawn12 + me];
    if (me == White) {
-      for (const int * ptr = &board->pawn_list[White][0]; *ptr != SquareNone; ptr++) {
-         const int from = *ptr;
-         if ((square[from + 15] & BlackFlag) != 0) put_pawn_move(moves, &size, from, from + 15);
-         if ((square[from + 17] & BlackFlag) != 0) put_pawn_move(moves, &size, from, from + 17);
-         if ((from >> 4) == Rank7 && square[from + 16] == Empty) {
-            put_promote(moves, &size, move_make(from, from + 16));
+      const uint64_t targets = ((((pawns & ~FileA64) << 7) | ((pawns & ~FileH64) << 9)) & enemy)
+                             | (((pawns & Rank7White64) << 8) & ~occupied);
+      if (targets != 0) {
+         for (const int * ptr = &board->pawn_list[White][0]; *ptr != SquareNone; ptr++) {
+            const int from = *ptr;
+            if ((square[from + 15] & BlackFlag) != 0) put_pawn_move(moves, &size, from, from + 15);
+            if ((square[from + 17] & BlackFlag) != 0) put_pawn_move(moves, &size, from, from + 17);
+            if ((from >> 4) == Rank7 && square[from + 16] == Empty) {
+               put_promote(moves, &size, move_make(from, from + 16));
+            }
          }
       }
    } else {
-      for (const int * ptr = &board->pawn_list[Black][0]; *ptr != SquareNone; ptr++) {
-         const int from = *ptr;
-         if ((square[from - 17] & WhiteFlag) != 0) put_pawn_move(moves, &size, from, from - 17);
-         if ((square[from - 15] & WhiteFlag) != 0) put_pawn_move(moves, &size, from, from - 15);
-         if ((from >> 4) == Rank2 && square[from - 16] == Empty) {
-            put_promote(moves, &size, move_make(from, from - 16));
+      const uint64_t targets = ((((pawns & ~FileA64) >> 9) | ((pawns & ~FileH64) >> 7)) & enemy)
+                             | (((pawns & Rank7Black64) >> 8) & ~occupied);
+      if (targets != 0) {
+         for (const int * ptr = &board->pawn_list[Black][0]; *ptr != SquareNone; ptr++) {
+            const int from = *ptr;
+            if ((square[from - 17] & WhiteFlag) != 0) put_pawn_move(moves, &size, from, from - 17);
+            if ((square[from - 15] & WhiteFlag) != 0) put_pawn_move(moves, &size, from, from - 15);
+            if ((from >> 4) == Rank2 && square[from - 16] == Empty) {
+               put_promote(moves, &size, move_make(from, from - 16));
+            }
          }
       }
    }

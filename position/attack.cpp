@@ -5,6 +5,7 @@
 
 #include <cassert>
 
+#include "position/bitboard.h"
 #include "position/square.h"
 
 int DeltaIncLine[DeltaNb];
@@ -63,24 +64,17 @@ bool is_attacked(const board_t * board, int to, int colour) {
    int s = to - PawnMoveInc[colour];
    if (square[s + 1] == pawn || square[s - 1] == pawn) return true;
 
-   // 2. pieces, king first; the tables' entries of the delta to - from are read
-   // at index target - from, never negative: unsigned, it needs no sign extension
-   const unsigned target = unsigned(DeltaOffset + to);
-   for (const int * ptr = board->piece_list[colour]; *ptr != SquareNone; ptr++) {
-      const unsigned from = unsigned(*ptr);
-      const int piece = square[from];
-      if ((piece & DeltaMask[target - from]) == 0) continue;
-      int inc = DeltaIncAll[target - from];
-      int sq = int(from) + inc;
-      if (sq == to) return true;
-      while (square[sq] == Empty) {
-         sq += inc;
-         if (sq == to) return true;
-      }
-   }
-
-   // 3.
-   return false;
+   // 2. pieces, king included: the men of the colour among the attack sets
+   // of to as the tables give them over the board, the same men a walk of
+   // each piece's line to to finds
+   const int to64 = SquareTo64[to];
+   const uint64_t * kind_bits = board->kind_bits;
+   const uint64_t occupied = board->colour_bits[White] | board->colour_bits[Black];
+   const uint64_t queens = kind_bits[WhiteQueen12 + colour];
+   return ((KnightAttack64[to64] & kind_bits[WhiteKnight12 + colour])
+         | (KingAttack64[to64] & kind_bits[WhiteKing12 + colour])
+         | (bitboard_bishop(to64, occupied) & (kind_bits[WhiteBishop12 + colour] | queens))
+         | (bitboard_rook(to64, occupied) & (kind_bits[WhiteRook12 + colour] | queens))) != 0;
 }
 
 void attack_set(attack_t * attack, const board_t * board) {
@@ -112,8 +106,18 @@ void attack_set(attack_t * attack, const board_t * board) {
       count++;
    }
 
-   // 3. pieces (the enemy king never gives check); set-up refuses a third checker
-   if (count < 2) {
+   // 3. pieces (the enemy king never gives check); set-up refuses a third
+   // checker. Most positions have no piece check: the enemy knights and
+   // sliders among the king's attack sets as the tables give them say
+   // whether the walk below can find one, so it runs only then
+   const int king64 = SquareTo64[king];
+   const uint64_t * kind_bits = board->kind_bits;
+   const uint64_t occupied = board->colour_bits[White] | board->colour_bits[Black];
+   const uint64_t queens = kind_bits[WhiteQueen12 + opp];
+   const uint64_t checkers = (KnightAttack64[king64] & kind_bits[WhiteKnight12 + opp])
+                           | (bitboard_bishop(king64, occupied) & (kind_bits[WhiteBishop12 + opp] | queens))
+                           | (bitboard_rook(king64, occupied) & (kind_bits[WhiteRook12 + opp] | queens));
+   if (count < 2 && checkers != 0) {
       for (const int * ptr = &board->piece_list[opp][1]; *ptr != SquareNone; ptr++) {
          const unsigned from = unsigned(*ptr);
          const int piece = square[from];

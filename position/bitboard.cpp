@@ -5,6 +5,8 @@
 #include <cassert>
 
 uint64_t KnightAttack64[64];
+uint64_t KingAttack64[64];
+uint64_t Ray64[64][8];
 magic_t BishopMagic[64];
 magic_t RookMagic[64];
 
@@ -172,7 +174,21 @@ void bitboard_init() {
       KnightAttack64[index] = set;
    }
 
-   // 2. sliders
+   // 2. kings and the rays, both in QueenInc order of file and rank steps
+   static constexpr int QueenStep[8][2] = { { -1, -1 }, { 0, -1 }, { +1, -1 }, { -1, 0 }, { +1, 0 }, { -1, +1 }, { 0, +1 }, { +1, +1 } };
+
+   for (int index = 0; index < 64; index++) {
+      uint64_t set = 0;
+      for (int d = 0; d < 8; d++) {
+         int file = (index & 7) + QueenStep[d][0];
+         int rank = (index >> 3) + QueenStep[d][1];
+         if (bitboard_on(file, rank)) set |= bitboard_of(rank * 8 + file);
+         Ray64[index][d] = bitboard_ray(index, 0, QueenStep[d]);
+      }
+      KingAttack64[index] = set;
+   }
+
+   // 3. sliders
    bitboard_init_slider(BishopMagic, BishopTable, BishopTableSize, BishopMultiplier, true);
    bitboard_init_slider(RookMagic, RookTable, RookTableSize, RookMultiplier, false);
 }

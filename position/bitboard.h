@@ -1,6 +1,6 @@
 // bitboard.h: sets of squares as 64-bit words over the 64-index (a1 = bit 0,
-// h8 = bit 63), their population count, and the attack sets of knights and
-// sliders from tables, so mobility needs no walk over the mailbox.
+// h8 = bit 63), their population count, and the attack sets of knights, kings
+// and sliders from tables, so mobility and captures need no walk over the mailbox.
 
 #ifndef QUORVIL_POSITION_BITBOARD_H
 #define QUORVIL_POSITION_BITBOARD_H
@@ -20,6 +20,11 @@ struct magic_t {
 
 // Knight targets of each 64-index. Filled by bitboard_init.
 extern uint64_t KnightAttack64[64];
+// King targets of each 64-index. Filled by bitboard_init.
+extern uint64_t KingAttack64[64];
+// Per 64-index, the squares of each ray in QueenInc order (SW, S, SE, W, E,
+// NW, N, NE) up to the board edge, the square itself excluded. Filled by bitboard_init.
+extern uint64_t Ray64[64][8];
 // Slots of the bishop and rook tables by 64-index. Filled by bitboard_init.
 extern magic_t BishopMagic[64];
 extern magic_t RookMagic[64];
@@ -62,7 +67,7 @@ inline uint64_t bitboard_rook(int index, uint64_t occupied) {
 // occupied set, walked line by line: what the tables are filled from.
 uint64_t bitboard_walk(int index, uint64_t occupied, bool diagonal);
 
-// Fills the knight and slider tables; run once before any evaluation (later calls do nothing).
+// Fills the knight, king, ray and slider tables; run once at start-up (later calls do nothing).
 void bitboard_init();
 
 #endif // !defined QUORVIL_POSITION_BITBOARD_H

@@ -359,6 +359,26 @@ TEST(Movegen, CapturesAndQuietMovesPartitionAllMoves) {
    EXPECT_GT(positions, 100);
 }
 
+// The capture generator reads attack sets from the bit sets; the plain walk
+// of every move writes the same tactical moves in the same order, which the
+// stable sort of the picker and so the search depend on.
+TEST(Movegen, CapturesKeepTheOrderOfTheFullWalk) {
+   int captures_seen = 0;
+   walk_positions([&](board_t * board) {
+      if (board_is_check(board)) return;
+      list_t all[1], captures[1];
+      gen_moves(all, board);
+      gen_captures(captures, board);
+      std::vector<int> expected;
+      for (int i = 0; i < all->size; i++) {
+         if (move_is_tactical(all->move[i], board)) expected.push_back(all->move[i]);
+      }
+      ASSERT_EQ(list_vector(captures), expected) << board_fen(board);
+      captures_seen += captures->size;
+   });
+   EXPECT_GT(captures_seen, 1000);
+}
+
 TEST(Movegen, LegalMovesMatchMakeAndTest) {
    int checks = 0;
    walk_positions([&](board_t * board) {

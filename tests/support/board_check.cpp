@@ -8,6 +8,7 @@
 #include "eval/pst.h"
 #include "frontend/option.h"
 #include "position/attack.h"
+#include "position/bitboard.h"
 #include "position/fen.h"
 #include "position/hash.h"
 #include "position/move_do.h"
@@ -25,6 +26,7 @@ void board_check_setup() {
    piece_init();
    vector_init();
    attack_init();
+   bitboard_init();
    move_do_init();
    random_init();
    hash_init();
