@@ -19,10 +19,11 @@
 #include "search/value.h"
 
 // Weights, 256 = 100 %, anywhere in the range option_get_weight gives (about
-// 2^24.4 either way). The terms multiply them in 64 bits, as such a product
-// can leave the int range; the weighted terms cannot: the largest unweighted
-// difference, 8640 (eight passers), gives under 2^30, and the totals stay
-// below 2^31 too. The blend multiplies the totals by up to 256, also in 64 bits.
+// 2^24.4 either way). option_weigh multiplies them in 64 bits, as such a
+// product can leave the int range; the weighted terms cannot: the largest
+// unweighted difference, 8640 (eight passers), gives under 2^30, and the
+// totals stay below 2^31 too. The blend multiplies the totals by up to 256,
+// also in 64 bits.
 static int PieceActivityWeight;
 static int KingSafetyWeight;
 static int PassedPawnWeight;
@@ -32,8 +33,6 @@ void eval_init() {
    PieceActivityWeight = option_get_weight("Piece Activity");
    KingSafetyWeight = option_get_weight("King Safety");
    PassedPawnWeight = option_get_weight("Passed Pawns");
-
-   bitboard_init();
 }
 
 // flatten: the terms are inlined into the one evaluation, the same work without the calls
@@ -106,9 +105,6 @@ void eval_piece(const board_t * board, const pawn_info_t * pawn_info, int * open
    assert(opening != nullptr);
    assert(endgame != nullptr);
 
-   // each colour's relative seventh rank as 64-index bits
-   static constexpr uint64_t SeventhRank[2] = { 0x00FF000000000000ULL, 0x000000000000FF00ULL };
-
    int op[2] = { 0, 0 };
    int eg[2] = { 0, 0 };
 
@@ -149,8 +145,8 @@ void eval_piece(const board_t * board, const pawn_info_t * pawn_info, int * open
       eg[me] += knight * 4 + bishop * 5 + rook * 4 + queen * 2;
 
       // the seventh rank counts while the opponent has pawns to win there or its king is shut in
-      uint64_t rooks = board->kind_bits[WhiteRook12 + me] & SeventhRank[me];
-      uint64_t queens = board->kind_bits[WhiteQueen12 + me] & SeventhRank[me];
+      uint64_t rooks = board->kind_bits[WhiteRook12 + me] & SeventhRank64[me];
+      uint64_t queens = board->kind_bits[WhiteQueen12 + me] & SeventhRank64[me];
 
       if ((rooks | queens) != 0) {
 
@@ -164,8 +160,8 @@ void eval_piece(const board_t * board, const pawn_info_t * pawn_info, int * open
       }
    }
 
-   *opening += int((int64_t(op[White] - op[Black]) * PieceActivityWeight) / 256);
-   *endgame += int((int64_t(eg[White] - eg[Black]) * PieceActivityWeight) / 256);
+   *opening += option_weigh(op[White] - op[Black], PieceActivityWeight);
+   *endgame += option_weigh(eg[White] - eg[Black], PieceActivityWeight);
 }
 
 // The shelter penalty of one file: 36 - k * k with k counting from the
@@ -236,7 +232,7 @@ void eval_king(const board_t * board, const material_info_t * mat_info, const pa
       score[me] = -int(((unsigned(shelter + best) / 2) * 192) / 256);
    }
 
-   *opening += int((int64_t(score[White] - score[Black]) * KingSafetyWeight) / 256);
+   *opening += option_weigh(score[White] - score[Black], KingSafetyWeight);
 }
 
 void eval_passer(const board_t * board, const pawn_info_t * pawn_info, int * opening, int * endgame) {
@@ -297,8 +293,8 @@ void eval_passer(const board_t * board, const pawn_info_t * pawn_info, int * ope
       }
    }
 
-   *opening += int((int64_t(op[White] - op[Black]) * PassedPawnWeight) / 256);
-   *endgame += int((int64_t(eg[White] - eg[Black]) * PassedPawnWeight) / 256);
+   *opening += option_weigh(op[White] - op[Black], PassedPawnWeight);
+   *endgame += option_weigh(eg[White] - eg[Black], PassedPawnWeight);
 }
 
 bool unstoppable_passer(const board_t * board, int pawn, int colour) {

@@ -25,7 +25,7 @@ struct eval_terms_t {
    int value; // eval(), side to move's point of view
 };
 
-// Reads the "Piece Activity", "King Safety" and "Passed Pawns" weights and fills the mobility tables.
+// Reads the "Piece Activity", "King Safety" and "Passed Pawns" weights.
 void eval_init();
 
 // The static evaluation of the board from the side to move's point of view, within +-ValueEvalInf.

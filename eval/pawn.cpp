@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "eval/eval.h"
 #include "frontend/option.h"
 #include "frontend/util.h"
 #include "position/board.h"
@@ -248,20 +249,11 @@ void pawn_comp_info(pawn_info_t * info, const board_t * board) {
       info->passed_files[me] = uint8_t(passed_bits[me]);
    }
 
-   // 4. the shelter of a king on each first-rank square, counted as
-   // shelter_square counts it: from the first rank every pawn of a file is
-   // at or ahead of the king
+   // 4. the shelter of a king on each first-rank square: it depends on the
+   // pawns alone
    for (int me = 0; me < 2; me++) {
-
-      const int * bits = board->pawn_file_bits[me];
-
       for (int file = FileA; file <= FileH; file++) {
-
-         int penalty = 2 * ShelterTerm[bits[file]];
-         if (file != FileA) penalty += ShelterTerm[bits[file - 1]];
-         if (file != FileH) penalty += ShelterTerm[bits[file + 1]];
-         if (penalty == 0) penalty = 11;
-
+         int penalty = shelter_square(board, square_make(file, Rank1 ^ RankMask[me]), me);
          info->shelter_relief[me][file - FileA] = uint8_t(ShelterBare[file] - penalty);
       }
    }

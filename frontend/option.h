@@ -40,6 +40,9 @@ constexpr int WeightPercentMax = (INT_MAX - 50) / 256;
 
 // An evaluation weight option (percent, declared 0 .. 400) as a weight where 256 means 100 %.
 int option_get_weight(const char name[]);
+// A value times a weight, divided by 256 toward zero: in 64 bits, since large
+// weights leave the int range; for a term whose weighted value fits an int.
+inline int option_weigh(int value, int weight) { return int((int64_t(value) * weight) / 256); }
 // A value times a weight, divided by 256 toward zero, for a 16-bit field: in
 // 64 bits, since large weights leave the int range, and held at the field's
 // bounds, which large weights pass too.

@@ -37,6 +37,17 @@ int perft_depth(const char string[]) {
    return depth;
 }
 
+// The FEN given as one argument or as its fields; the start position when there are none.
+std::string tools_fen(int argc, char * argv[]) {
+   if (argc <= 0) return StartFen;
+   std::string fen = argv[0];
+   for (int i = 1; i < argc; i++) {
+      fen += ' ';
+      fen += argv[i];
+   }
+   return fen;
+}
+
 // The score of a bench search's best move as a report shows it.
 void bench_score(int value, char string[], int size) {
 
@@ -62,14 +73,7 @@ int perft_command(int argc, char * argv[]) {
    }
 
    // the position: the start position, or a FEN as one argument or as its fields
-   std::string fen = StartFen;
-   if (argc >= 2) {
-      fen = argv[1];
-      for (int i = 2; i < argc; i++) {
-         fen += ' ';
-         fen += argv[i];
-      }
-   }
+   std::string fen = tools_fen(argc - 1, argv + 1);
 
    board_t board[1];
    board_from_fen(board, fen.c_str()); // a bad FEN or an illegal position ends the program here
@@ -104,16 +108,7 @@ int eval_command(int argc, char * argv[]) {
    init();
 
    // the FEN as one argument or as its fields
-   std::string fen;
-
-   if (argc <= 0) {
-      fen = StartFen;
-   } else {
-      for (int i = 0; i < argc; i++) {
-         if (i > 0) fen += ' ';
-         fen += argv[i];
-      }
-   }
+   std::string fen = tools_fen(argc, argv);
 
    static board_t board[1]; // large: kept off the stack
    board_from_fen(board, fen.c_str());

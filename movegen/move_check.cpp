@@ -233,16 +233,6 @@ void add_quiet_checks(list_t * list, const board_t * board) {
    }
 }
 
-// Whether the castle gives check, found by making it (what the test below must agree with).
-[[maybe_unused]] static bool castle_is_check_made(int move, board_t * board) {
-   const int me = board->turn;
-   undo_t undo[1];
-   move_do(board, move, undo);
-   const bool check = is_attacked(board, board_king(board, board->turn), me);
-   move_undo(board, move, undo);
-   return check;
-}
-
 // Whether the castle gives check, read from the board before it. The enemy
 // king is not attacked before the move (the position is legal), and the
 // squares a castle empties (the king's and the rook's, on the edge rank
@@ -279,7 +269,7 @@ void add_castle_checks(list_t * list, board_t * board) {
    // each is kept when it attacks the enemy king
    for (int i = 0; i < castles->size; i++) {
       const int move = castles->move[i];
-      assert(castle_is_check(move, board) == castle_is_check_made(move, board));
+      assert(castle_is_check(move, board) == move_is_check_made(move, board));
       if (castle_is_check(move, board)) add_move(list, move);
    }
 }

@@ -69,6 +69,29 @@ inline void put_step_quiet(uint16_t moves[], int * size, const int square[], int
    if (square[to] == Empty) put_move(moves, size, move_make(from, to));
 }
 
+// The rays or steps of one increment list, in its order (the order of the
+// generated moves). The lists are constant arrays ended by 0, so each loop
+// has a known trip count and unrolls into one straight sequence per kind.
+template <int N> inline void put_slides(uint16_t moves[], int * size, const int square[], int from, const int (&incs)[N], int opp_flag) {
+#pragma GCC unroll 8
+   for (int i = 0; i < N - 1; i++) put_slide(moves, size, square, from, incs[i], opp_flag);
+}
+
+template <int N> inline void put_steps(uint16_t moves[], int * size, const int square[], int from, const int (&incs)[N], int opp_flag) {
+#pragma GCC unroll 8
+   for (int i = 0; i < N - 1; i++) put_step(moves, size, square, from, incs[i], opp_flag);
+}
+
+template <int N> inline void put_slides_quiet(uint16_t moves[], int * size, const int square[], int from, const int (&incs)[N]) {
+#pragma GCC unroll 8
+   for (int i = 0; i < N - 1; i++) put_slide_quiet(moves, size, square, from, incs[i]);
+}
+
+template <int N> inline void put_steps_quiet(uint16_t moves[], int * size, const int square[], int from, const int (&incs)[N]) {
+#pragma GCC unroll 8
+   for (int i = 0; i < N - 1; i++) put_step_quiet(moves, size, square, from, incs[i]);
+}
+
 // Appends the capture from the 64-index to each square of the set, lowest
 // index first: for knights, kings and rooks that is their PieceInc order, as
 // each step or ray in that order lands on higher 64-indices than the one
@@ -76,12 +99,6 @@ inline void put_step_quiet(uint16_t moves[], int * size, const int square[], int
 inline void put_captures_up(uint16_t moves[], int * size, int from64, uint64_t set) {
    for (; set != 0; set &= set - 1) put_move(moves, size, (from64 << 6) | bitboard_first(set));
 }
-
-// Files a and h, and each side's seventh rank, as 64-index sets.
-constexpr uint64_t FileA64 = 0x0101010101010101ULL;
-constexpr uint64_t FileH64 = 0x8080808080808080ULL;
-constexpr uint64_t Rank7White64 = 0x00FF000000000000ULL;
-constexpr uint64_t Rank7Black64 = 0x000000000000FF00ULL;
 
 // Ray64 slots of the bishop's and the queen's rays, in their PieceInc order.
 constexpr int BishopRays[4] = { 0, 2, 5, 7 };
@@ -149,46 +166,19 @@ void add_moves(list_t * list, const board_t * board) {
       const int from = *ptr;
       switch (square[from] & ~3) {
       case RookFlag:
-         put_slide(moves, &size, square, from, -16, opp_flag);
-         put_slide(moves, &size, square, from, -1, opp_flag);
-         put_slide(moves, &size, square, from, +1, opp_flag);
-         put_slide(moves, &size, square, from, +16, opp_flag);
+         put_slides(moves, &size, square, from, RookInc, opp_flag);
          break;
       case QueenFlags:
-         put_slide(moves, &size, square, from, -17, opp_flag);
-         put_slide(moves, &size, square, from, -16, opp_flag);
-         put_slide(moves, &size, square, from, -15, opp_flag);
-         put_slide(moves, &size, square, from, -1, opp_flag);
-         put_slide(moves, &size, square, from, +1, opp_flag);
-         put_slide(moves, &size, square, from, +15, opp_flag);
-         put_slide(moves, &size, square, from, +16, opp_flag);
-         put_slide(moves, &size, square, from, +17, opp_flag);
+         put_slides(moves, &size, square, from, QueenInc, opp_flag);
          break;
       case BishopFlag:
-         put_slide(moves, &size, square, from, -17, opp_flag);
-         put_slide(moves, &size, square, from, -15, opp_flag);
-         put_slide(moves, &size, square, from, +15, opp_flag);
-         put_slide(moves, &size, square, from, +17, opp_flag);
+         put_slides(moves, &size, square, from, BishopInc, opp_flag);
          break;
       case KingFlag:
-         put_step(moves, &size, square, from, -17, opp_flag);
-         put_step(moves, &size, square, from, -16, opp_flag);
-         put_step(moves, &size, square, from, -15, opp_flag);
-         put_step(moves, &size, square, from, -1, opp_flag);
-         put_step(moves, &size, square, from, +1, opp_flag);
-         put_step(moves, &size, square, from, +15, opp_flag);
-         put_step(moves, &size, square, from, +16, opp_flag);
-         put_step(moves, &size, square, from, +17, opp_flag);
+         put_steps(moves, &size, square, from, KingInc, opp_flag);
          break;
       case KnightFlag:
-         put_step(moves, &size, square, from, -33, opp_flag);
-         put_step(moves, &size, square, from, -31, opp_flag);
-         put_step(moves, &size, square, from, -18, opp_flag);
-         put_step(moves, &size, square, from, -14, opp_flag);
-         put_step(moves, &size, square, from, +14, opp_flag);
-         put_step(moves, &size, square, from, +18, opp_flag);
-         put_step(moves, &size, square, from, +31, opp_flag);
-         put_step(moves, &size, square, from, +33, opp_flag);
+         put_steps(moves, &size, square, from, KnightInc, opp_flag);
          break;
       default:
          break;
@@ -253,7 +243,7 @@ void add_captures_unroll(list_t * list, const board_t * board) {
    const uint64_t pawns = board->kind_bits[WhitePawn12 + me];
    if (me == White) {
       const uint64_t targets = ((((pawns & ~FileA64) << 7) | ((pawns & ~FileH64) << 9)) & enemy)
-                             | (((pawns & Rank7White64) << 8) & ~occupied);
+                             | (((pawns & SeventhRank64[White]) << 8) & ~occupied);
       if (targets != 0) {
          for (const int * ptr = &board->pawn_list[White][0]; *ptr != SquareNone; ptr++) {
             const int from = *ptr;
@@ -266,7 +256,7 @@ void add_captures_unroll(list_t * list, const board_t * board) {
       }
    } else {
       const uint64_t targets = ((((pawns & ~FileA64) >> 9) | ((pawns & ~FileH64) >> 7)) & enemy)
-                             | (((pawns & Rank7Black64) >> 8) & ~occupied);
+                             | (((pawns & SeventhRank64[Black]) >> 8) & ~occupied);
       if (targets != 0) {
          for (const int * ptr = &board->pawn_list[Black][0]; *ptr != SquareNone; ptr++) {
             const int from = *ptr;
@@ -294,46 +284,19 @@ void add_quiet_moves_unroll(list_t * list, const board_t * board) {
       const int from = *ptr;
       switch (square[from] & ~3) {
       case RookFlag:
-         put_slide_quiet(moves, &size, square, from, -16);
-         put_slide_quiet(moves, &size, square, from, -1);
-         put_slide_quiet(moves, &size, square, from, +1);
-         put_slide_quiet(moves, &size, square, from, +16);
+         put_slides_quiet(moves, &size, square, from, RookInc);
          break;
       case QueenFlags:
-         put_slide_quiet(moves, &size, square, from, -17);
-         put_slide_quiet(moves, &size, square, from, -16);
-         put_slide_quiet(moves, &size, square, from, -15);
-         put_slide_quiet(moves, &size, square, from, -1);
-         put_slide_quiet(moves, &size, square, from, +1);
-         put_slide_quiet(moves, &size, square, from, +15);
-         put_slide_quiet(moves, &size, square, from, +16);
-         put_slide_quiet(moves, &size, square, from, +17);
+         put_slides_quiet(moves, &size, square, from, QueenInc);
          break;
       case BishopFlag:
-         put_slide_quiet(moves, &size, square, from, -17);
-         put_slide_quiet(moves, &size, square, from, -15);
-         put_slide_quiet(moves, &size, square, from, +15);
-         put_slide_quiet(moves, &size, square, from, +17);
+         put_slides_quiet(moves, &size, square, from, BishopInc);
          break;
       case KingFlag:
-         put_step_quiet(moves, &size, square, from, -17);
-         put_step_quiet(moves, &size, square, from, -16);
-         put_step_quiet(moves, &size, square, from, -15);
-         put_step_quiet(moves, &size, square, from, -1);
-         put_step_quiet(moves, &size, square, from, +1);
-         put_step_quiet(moves, &size, square, from, +15);
-         put_step_quiet(moves, &size, square, from, +16);
-         put_step_quiet(moves, &size, square, from, +17);
+         put_steps_quiet(moves, &size, square, from, KingInc);
          break;
       case KnightFlag:
-         put_step_quiet(moves, &size, square, from, -33);
-         put_step_quiet(moves, &size, square, from, -31);
-         put_step_quiet(moves, &size, square, from, -18);
-         put_step_quiet(moves, &size, square, from, -14);
-         put_step_quiet(moves, &size, square, from, +14);
-         put_step_quiet(moves, &size, square, from, +18);
-         put_step_quiet(moves, &size, square, from, +31);
-         put_step_quiet(moves, &size, square, from, +33);
+         put_steps_quiet(moves, &size, square, from, KnightInc);
          break;
       default:
          break;

@@ -30,10 +30,11 @@ void gen_legal_moves(list_t * list, board_t * board) {
       // 3. otherwise the pseudo-legal moves that leave the king safe
       gen_moves(list, board);
       int pinned[8];
-      if (find_pinned(pinned, board) == 0) {
+      const int pinned_nb = find_pinned(pinned, board);
+      if (pinned_nb == 0) {
          legal_filter_unpinned(list, board);
       } else {
-         legal_filter(list, board);
+         legal_filter(list, board, pinned, pinned_nb);
       }
    }
 }
@@ -107,7 +108,7 @@ int find_pinned(int pinned[], const board_t * board) {
    return size;
 }
 
-void legal_filter(list_t * list, board_t * board) {
+void legal_filter(list_t * list, board_t * board, const int pinned[], int pinned_nb) {
 
    assert(list_is_ok(list));
    assert(board_is_ok(board));
@@ -119,8 +120,7 @@ void legal_filter(list_t * list, board_t * board) {
 
    // The pins are found once for the list; each move then gets the answer
    // pseudo_is_legal gives it, step for step.
-   int pinned[8];
-   const int pinned_nb = find_pinned(pinned, board);
+   assert(pinned_nb >= 0 && pinned_nb <= 8);
 
    int pos = 0;
    for (int i = 0; i < list->size; i++) {

@@ -17,8 +17,9 @@
 void gen_legal_moves(list_t * list, board_t * board);
 // Writes the squares of the men of the side to move pinned to its king; answers how many (at most 8).
 int find_pinned(int pinned[], const board_t * board);
-// Keeps, in order, the moves of a pseudo-legal list for a side not in check that pseudo_is_legal passes; values are left alone.
-void legal_filter(list_t * list, board_t * board);
+// Keeps, in order, the moves of a pseudo-legal list for a side not in check that pseudo_is_legal passes,
+// given the men find_pinned found; values are left alone.
+void legal_filter(list_t * list, board_t * board, const int pinned[], int pinned_nb);
 // As legal_filter, for a list that gen_moves wrote for a side not in check with no man pinned.
 void legal_filter_unpinned(list_t * list, board_t * board);
 // Whether the pseudo-legal en-passant capture leaves the mover's king unattacked, found by making it.

@@ -52,6 +52,25 @@ void attack_init() {
    for (const int * p = KingInc; *p != 0; p++) DeltaMask[DeltaOffset + *p] |= KingFlag;
 }
 
+// The knights, bishops, rooks and queens of the colour that attack the
+// square: its attack sets as the tables give them over the board, met with
+// the men of each kind, are the same men a walk of each piece's line to it finds.
+static inline uint64_t piece_attackers(const board_t * board, int to64, int colour) {
+   const uint64_t * kind_bits = board->kind_bits;
+   const uint64_t occupied = board->colour_bits[White] | board->colour_bits[Black];
+   const uint64_t queens = kind_bits[WhiteQueen12 + colour];
+   return (KnightAttack64[to64] & kind_bits[WhiteKnight12 + colour])
+        | (bitboard_bishop(to64, occupied) & (kind_bits[WhiteBishop12 + colour] | queens))
+        | (bitboard_rook(to64, occupied) & (kind_bits[WhiteRook12 + colour] | queens));
+}
+
+// Appends a checker and its line increment from the king (IncNone for a leaper).
+static inline void attack_add(attack_t * attack, int * count, int square, int inc) {
+   attack->checker[*count] = square;
+   attack->checker_inc[*count] = inc;
+   (*count)++;
+}
+
 bool is_attacked(const board_t * board, int to, int colour) {
    assert(board != nullptr);
    assert(square_is_ok(to));
@@ -64,17 +83,9 @@ bool is_attacked(const board_t * board, int to, int colour) {
    int s = to - PawnMoveInc[colour];
    if (square[s + 1] == pawn || square[s - 1] == pawn) return true;
 
-   // 2. pieces, king included: the men of the colour among the attack sets
-   // of to as the tables give them over the board, the same men a walk of
-   // each piece's line to to finds
+   // 2. pieces, king included
    const int to64 = SquareTo64[to];
-   const uint64_t * kind_bits = board->kind_bits;
-   const uint64_t occupied = board->colour_bits[White] | board->colour_bits[Black];
-   const uint64_t queens = kind_bits[WhiteQueen12 + colour];
-   return ((KnightAttack64[to64] & kind_bits[WhiteKnight12 + colour])
-         | (KingAttack64[to64] & kind_bits[WhiteKing12 + colour])
-         | (bitboard_bishop(to64, occupied) & (kind_bits[WhiteBishop12 + colour] | queens))
-         | (bitboard_rook(to64, occupied) & (kind_bits[WhiteRook12 + colour] | queens))) != 0;
+   return ((KingAttack64[to64] & board->kind_bits[WhiteKing12 + colour]) | piece_attackers(board, to64, colour)) != 0;
 }
 
 void attack_set(attack_t * attack, const board_t * board) {
@@ -95,29 +106,13 @@ void attack_set(attack_t * attack, const board_t * board) {
    // 2. pawn checks
    const int pawn = PawnMake[opp];
    const int s = king - PawnMoveInc[opp];
-   if (square[s + 1] == pawn) {
-      attack->checker[count] = s + 1;
-      attack->checker_inc[count] = IncNone;
-      count++;
-   }
-   if (square[s - 1] == pawn) {
-      attack->checker[count] = s - 1;
-      attack->checker_inc[count] = IncNone;
-      count++;
-   }
+   if (square[s + 1] == pawn) attack_add(attack, &count, s + 1, IncNone);
+   if (square[s - 1] == pawn) attack_add(attack, &count, s - 1, IncNone);
 
    // 3. pieces (the enemy king never gives check); set-up refuses a third
-   // checker. Most positions have no piece check: the enemy knights and
-   // sliders among the king's attack sets as the tables give them say
-   // whether the walk below can find one, so it runs only then
-   const int king64 = SquareTo64[king];
-   const uint64_t * kind_bits = board->kind_bits;
-   const uint64_t occupied = board->colour_bits[White] | board->colour_bits[Black];
-   const uint64_t queens = kind_bits[WhiteQueen12 + opp];
-   const uint64_t checkers = (KnightAttack64[king64] & kind_bits[WhiteKnight12 + opp])
-                           | (bitboard_bishop(king64, occupied) & (kind_bits[WhiteBishop12 + opp] | queens))
-                           | (bitboard_rook(king64, occupied) & (kind_bits[WhiteRook12 + opp] | queens));
-   if (count < 2 && checkers != 0) {
+   // checker. Most positions have no piece check: the piece attackers of the
+   // king's square say whether the walk below can find one, so it runs only then
+   if (count < 2 && piece_attackers(board, SquareTo64[king], opp) != 0) {
       for (const int * ptr = &board->piece_list[opp][1]; *ptr != SquareNone; ptr++) {
          const unsigned from = unsigned(*ptr);
          const int piece = square[from];
@@ -130,9 +125,8 @@ void attack_set(attack_t * attack, const board_t * board) {
             if (sq != king) continue;
             inc = -line;
          }
-         attack->checker[count] = int(from);
-         attack->checker_inc[count] = inc;
-         if (++count == 2) break;
+         attack_add(attack, &count, int(from), inc);
+         if (count == 2) break;
       }
    }
 

@@ -108,8 +108,8 @@ static void bitboard_init_slider(magic_t magic[], uint64_t table[], int table_si
       magic_t * m = &magic[index];
 
       // 1. the edge squares never change a line's reach: leave them out of the masks
-      uint64_t edges = ((0x00000000000000FFULL | 0xFF00000000000000ULL) & ~(0xFFULL << (index & ~7)))
-                     | ((0x0101010101010101ULL | 0x8080808080808080ULL) & ~(0x0101010101010101ULL << (index & 7)));
+      uint64_t edges = ((Rank1_64 | Rank8_64) & ~(Rank1_64 << (index & ~7)))
+                     | ((FileA64 | FileH64) & ~(FileA64 << (index & 7)));
       uint64_t line_mask[2];
       for (int line = 0; line < 2; line++) {
          line_mask[line] = (bitboard_ray(index, 0, step[line]) | bitboard_ray(index, 0, step[3 - line])) & ~edges;

@@ -29,6 +29,14 @@ extern uint64_t Ray64[64][8];
 extern magic_t BishopMagic[64];
 extern magic_t RookMagic[64];
 
+// Files a and h, ranks 1 and 8, and each colour's seventh rank (White's
+// rank 7, Black's rank 2), as 64-index sets.
+constexpr uint64_t FileA64 = 0x0101010101010101ULL;
+constexpr uint64_t FileH64 = 0x8080808080808080ULL;
+constexpr uint64_t Rank1_64 = 0x00000000000000FFULL;
+constexpr uint64_t Rank8_64 = 0xFF00000000000000ULL;
+inline constexpr uint64_t SeventhRank64[2] = { 0x00FF000000000000ULL, 0x000000000000FF00ULL };
+
 // The bit of a 64-index.
 inline uint64_t bitboard_of(int index) { return uint64_t(1) << index; }
 

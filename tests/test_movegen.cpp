@@ -457,7 +457,7 @@ TEST(Movegen, PinsFoundOnceAgreeWithIsPinned) {
       list_t filtered[1], reference[1];
       gen_moves(filtered, board);
       list_copy(reference, filtered);
-      legal_filter(filtered, board);
+      legal_filter(filtered, board, pinned, pinned_nb);
       list_filter(reference, board, pseudo_is_legal, true);
       ASSERT_EQ(list_vector(filtered), list_vector(reference)) << board_fen(board);
       if (pinned_nb == 0) {
