@@ -264,7 +264,7 @@ void send_best_move() {
 
    // 1. the statistics as they stood at the end of the search
    send("info time %.0f nodes %lld nps %.0f cpuload %.0f",
-        SearchCurrent.elapsed * 1000.0, (long long) SearchCurrent.node_count,
+        SearchCurrent.elapsed * 1000.0, (long long) search_node_count(),
         SearchCurrent.nodes_per_second, SearchCurrent.cpu_usage * 1000.0);
 
    // 2.

@@ -25,6 +25,7 @@
 #include "position/square.h"
 #include "position/vector.h"
 #include "search/search.h"
+#include "search/thread.h"
 #include "search/trans.h"
 #include "search/value.h"
 
@@ -145,6 +146,8 @@ void loop_step() {
 
    } else if (strcmp(string, "quit") == 0) {
 
+      // a search in progress ends on every thread before the process does
+      search_threads_end();
       my_exit(EXIT_SUCCESS);
 
    } else if (string_start_with(string, "setoption ")) {
@@ -172,7 +175,10 @@ void loop_step() {
 
    } else if (strcmp(string, "ucinewgame") == 0) {
 
-      if (idle && Init) trans_clear(Trans);
+      if (idle && Init) {
+         init();
+         trans_clear(Trans);
+      }
    }
 }
 
@@ -184,6 +190,10 @@ void event() {
 }
 
 void init() {
+
+   // "Threads" takes effect whenever it is read while no search runs; the
+   // pool changes only when the count does
+   search_threads_set(option_get_int("Threads"));
 
    if (Init) return;
 
@@ -201,6 +211,9 @@ void init() {
 
    pst_init();
    eval_init();
+
+   // the helpers' cache entries were weighed with the weights before
+   search_threads_clear_caches();
 }
 
 uint32_t init_trans_positions(int hash) {
@@ -222,6 +235,7 @@ uint32_t init_trans_positions(int hash) {
 void get(char string[], int size) {
 
    if (!my_file_read_line(stdin, string, size)) { // end of input
+      search_threads_end();
       my_exit(EXIT_SUCCESS);
    }
 }

@@ -30,7 +30,8 @@ void loop_reset();
 void loop_step();
 // Serves the lines waiting on standard input until none is left or a stop is requested.
 void event();
-// Builds the option-dependent tables once (transposition table, caches, evaluation weights).
+// Applies "Threads", and builds the option-dependent tables once (transposition
+// table, caches, evaluation weights); only while no search runs.
 void init();
 // The number of 16-byte transposition entries init allocates for a "Hash" value in
 // megabytes; values outside 1 .. 1024 count as the nearer bound.

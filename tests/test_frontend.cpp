@@ -50,6 +50,7 @@ const std::vector<std::string> UciListing = {
    "option name King Safety type spin default 100 min 0 max 400",
    "option name Pawn Structure type spin default 100 min 0 max 400",
    "option name Passed Pawns type spin default 100 min 0 max 400",
+   "option name Threads type spin default 1 min 1 max 256",
    "uciok",
 };
 
@@ -290,7 +291,7 @@ protected:
    void TearDown() override { option_init(); }
 };
 
-TEST_F(OptionTest, TableHasTwentyRowsWithTheirInitialValues) {
+TEST_F(OptionTest, TableRowsHaveTheirInitialValues) {
 
    int count = 0;
    for (const option_t * opt = &Option[0]; opt->name != NULL; opt++) {
@@ -302,7 +303,7 @@ TEST_F(OptionTest, TableHasTwentyRowsWithTheirInitialValues) {
       ASSERT_NE(opt->extra, nullptr) << opt->name;
       EXPECT_EQ(std::string(opt->type) == "check", opt->extra[0] == '\0') << opt->name;
    }
-   EXPECT_EQ(count, 20);
+   EXPECT_EQ(count, int(UciListing.size()) - 3); // less the two id lines and uciok
 }
 
 TEST_F(OptionTest, SetMatchesNamesWithoutCase) {
@@ -318,7 +319,7 @@ TEST_F(OptionTest, SetMatchesNamesWithoutCase) {
    EXPECT_FALSE(option_set("Hash ", "64"));
    EXPECT_FALSE(option_set("NullMovePruning", "Always"));
    EXPECT_FALSE(option_set("", "1"));
-   EXPECT_FALSE(option_set("Threads", "4"));
+   EXPECT_FALSE(option_set("Skill Level", "4"));
    EXPECT_EQ(option_get_int("Hash"), 32);
    EXPECT_STREQ(option_get("NullMove Pruning"), "Never");
 
@@ -440,7 +441,7 @@ TEST(Frontend, SetoptionIsShownInTheListing) {
       EXPECT_TRUE(d.send_line("setoption name NULLMOVE PRUNING value Always"));
       EXPECT_TRUE(d.send_line("setoption name Verification Search value Fail High Too"));
       EXPECT_TRUE(d.send_line("setoption name Ponder value Yes"));
-      EXPECT_TRUE(d.send_line("setoption name Threads value 4")); // unknown: dropped
+      EXPECT_TRUE(d.send_line("setoption name Skill Level value 4")); // unknown: dropped
       // the first "value " ends the name; the rest, blanks and all, is the value
       EXPECT_TRUE(d.send_line("setoption name History Threshold value value 7"));
 
