@@ -1,6 +1,7 @@
 // test_frontend.cpp: the system services, the option table and the UCI
 // dialogue of both executables (banner, uci listing, setoption, isready,
-// ignored lines, end of the process, fatal errors, Hash bounds, long lines).
+// ignored lines, end of the process, fatal errors, Hash bounds, long lines),
+// and the command line's help and usage errors.
 
 #include <gtest/gtest.h>
 
@@ -548,6 +549,63 @@ TEST(Frontend, FatalErrorsPrintOneLineAndExitWithOne) {
       EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
       EXPECT_EQ(r.status, 1);
    }
+}
+
+// The command line: --help prints the usage, anything the tools cannot use
+// says what is wrong, shows the usage and exits with 2; neither reads input.
+TEST(Frontend, HelpAndUsageErrors) {
+
+   const std::string generic_usage = "usage: quorvil [perft DEPTH [FEN] | eval [FEN] | bench [DEPTH] | --help]";
+
+   std::vector<std::string> help;
+   for (const std::string & bin : dialogue_engines()) {
+      for (const char * flag : { "--help", "-h" }) {
+         SCOPED_TRACE(bin + " " + flag);
+         dialogue_result_t r = dialogue_run(bin, { flag }, { "uci" });
+         EXPECT_EQ(r.status, 0);
+         EXPECT_EQ(r.err, "");
+         ASSERT_FALSE(r.out.empty());
+         EXPECT_EQ(r.out.front(), "Quorvil 2.0, a UCI chess engine by Brannoch.");
+         for (const char * usage : { "usage: quorvil ", "       quorvil perft DEPTH [FEN] ", "       quorvil eval [FEN] ", "       quorvil bench [DEPTH] ", "       quorvil --help | -h " }) {
+            EXPECT_TRUE(std::any_of(r.out.begin(), r.out.end(), [usage](const std::string & line) { return line.starts_with(usage); })) << usage;
+         }
+         EXPECT_EQ(std::count(r.out.begin(), r.out.end(), "uciok"), 0); // the dialogue did not start
+         // one text for both spellings and both executables
+         if (help.empty()) help = r.out;
+         EXPECT_EQ(r.out, help);
+      }
+   }
+
+   struct usage_error_t {
+      std::vector<std::string> args;
+      const char * message;
+      std::string usage;
+   };
+   const char * const fen_fields[] = { "8/8/8/8/8/8/8/K6k", "w", "-", "-", "0", "1" };
+   const usage_error_t cases[] = {
+      { { "--help", "perft" }, "quorvil: --help takes no arguments", generic_usage },
+      { { "-h", "-h" }, "quorvil: --help takes no arguments", generic_usage },
+      { { "foo" }, "quorvil: unknown argument \"foo\"", generic_usage },
+      { { "" }, "quorvil: unknown argument \"\"", generic_usage },
+      { { "Perft", "1" }, "quorvil: unknown argument \"Perft\"", generic_usage },
+      { { "--version" }, "quorvil: unknown argument \"--version\"", generic_usage },
+      { { "eval", fen_fields[0], fen_fields[1], fen_fields[2], fen_fields[3], fen_fields[4], fen_fields[5], "7" }, "eval: too many arguments: a FEN has at most 6 fields", "usage: quorvil eval [FEN]" },
+      { { "eval", "8/8/8/8/8/8/8/K6k w - - 0 1 moves a1a2" }, "eval: too many arguments: a FEN has at most 6 fields", "usage: quorvil eval [FEN]" },
+   };
+   for (const usage_error_t & c : cases) {
+      std::string trace;
+      for (const std::string & arg : c.args) trace += "[" + arg + "]";
+      SCOPED_TRACE(trace);
+      dialogue_result_t r = dialogue_run(QUORVIL_BIN, c.args, { "uci" });
+      EXPECT_EQ(r.status, 2);
+      EXPECT_TRUE(r.out.empty()); // no banner, no answer to the input
+      EXPECT_EQ(r.err, std::string(c.message) + "\n" + c.usage + "\n");
+   }
+
+   // six fields, as separate arguments or as one, are a FEN the tools read
+   std::vector<std::string> args = { "eval" };
+   args.insert(args.end(), std::begin(fen_fields), std::end(fen_fields));
+   EXPECT_EQ(dialogue_run(QUORVIL_BIN, args, {}).status, 0);
 }
 
 TEST(Frontend, LongLinesAreReadInPieces) {
