@@ -56,8 +56,10 @@ TEST(Bench, DeterministicNodeCount) {
 
    long long first = bench_nodes(engines[0], Depth);
    EXPECT_EQ(bench_nodes(engines[0], Depth), first) << "two runs of one executable differ";
-   EXPECT_EQ(bench_nodes(engines[1], Depth), first) << "the two executables differ";
-   EXPECT_EQ(bench_nodes(engines[1], Depth), first);
+   for (size_t i = 1; i < engines.size(); i++) {
+      EXPECT_EQ(bench_nodes(engines[i], Depth), first) << "the two executables differ";
+      EXPECT_EQ(bench_nodes(engines[i], Depth), first);
+   }
 
    // one ply deeper searches more
    EXPECT_GT(bench_nodes(engines[0], Depth + 1), first);

@@ -1,7 +1,7 @@
 // test_frontend.cpp: the system services, the option table and the UCI
 // dialogue of both executables (banner, uci listing, setoption, isready,
 // ignored lines, end of the process, fatal errors, Hash bounds, long lines),
-// and the command line's help and usage errors.
+// the command line's help and usage errors, and the AVX2 build's processor check.
 
 #include <gtest/gtest.h>
 
@@ -606,6 +606,72 @@ TEST(Frontend, HelpAndUsageErrors) {
    std::vector<std::string> args = { "eval" };
    args.insert(args.end(), std::begin(fen_fields), std::end(fen_fields));
    EXPECT_EQ(dialogue_run(QUORVIL_BIN, args, {}).status, 0);
+}
+
+// The path of a program found on PATH, or "" when there is none.
+std::string find_program(const std::string & name) {
+   const char * path = getenv("PATH");
+   std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+   size_t start = 0;
+   while (start <= dirs.size()) {
+      size_t end = dirs.find(':', start);
+      if (end == std::string::npos) end = dirs.size();
+      const std::string candidate = dirs.substr(start, end - start) + "/" + name;
+      if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
+      start = end + 1;
+   }
+   return "";
+}
+
+// The AVX2 build on an emulated processor that lacks x86-64-v3 features: it
+// names what is missing and exits with 1 before any of its own code runs
+// (no banner, no tool, whatever the arguments), while the generic build runs
+// on the oldest of them. Without the emulator this cannot be shown here.
+TEST(Frontend, Avx2BuildRefusesAProcessorWithoutV3) {
+
+   // the emulator takes minutes to map a sanitized executable's shadow memory
+   if (QUORVIL_SLOW_BUILD) GTEST_SKIP() << "run in the Release suite only";
+   const std::string qemu = find_program("qemu-x86_64");
+   if (qemu.empty()) GTEST_SKIP() << "qemu-x86_64 (Debian's qemu-user) is not installed";
+
+   struct cpu_case_t {
+      const char * cpu; // the emulated processor
+      const char * missing; // the features the message names
+      std::vector<std::string> args;
+   };
+   const cpu_case_t cases[] = {
+      { "max,-avx2", "AVX2", {} },
+      { "max,-bmi1", "BMI1", {} },
+      { "max,-bmi2", "BMI2", {} },
+      { "max,-f16c", "F16C", {} },
+      { "max,-fma", "FMA", {} },
+      { "max,-abm", "LZCNT", {} },
+      { "max,-movbe", "MOVBE", {} },
+      // without AVX the processor has none of the features that build on it
+      { "max,-avx", "AVX AVX2 F16C FMA", { "bench", "1" } },
+      { "Nehalem", "AVX AVX2 BMI1 BMI2 F16C FMA LZCNT MOVBE", { "perft", "1" } },
+      { "Nehalem", "AVX AVX2 BMI1 BMI2 F16C FMA LZCNT MOVBE", { "--help" } },
+   };
+   for (const cpu_case_t & c : cases) {
+      SCOPED_TRACE(std::string(c.cpu) + (c.args.empty() ? "" : " " + c.args[0]));
+      std::vector<std::string> args = { "-cpu", c.cpu, QUORVIL_AVX2_BIN };
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      dialogue_result_t r = dialogue_run(qemu, args, { "uci", "quit" });
+      EXPECT_EQ(r.status, 1);
+      EXPECT_TRUE(r.out.empty()) << r.out.front();
+      EXPECT_EQ(r.err, std::string("quorvil-avx2 needs an x86-64-v3 processor; this one lacks ") + c.missing + ". Run the generic quorvil instead.\n");
+   }
+
+   // each build runs where it should
+   const std::pair<const char *, std::string> runs[] = { { "max", QUORVIL_AVX2_BIN }, { "Nehalem", QUORVIL_BIN } };
+   for (const auto & [cpu, bin] : runs) {
+      SCOPED_TRACE(std::string(cpu) + " " + bin);
+      dialogue_result_t r = dialogue_run(qemu, { "-cpu", cpu, bin, "perft", "3" }, {});
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.err, "");
+      ASSERT_FALSE(r.out.empty());
+      EXPECT_EQ(r.out.back(), "Nodes searched: 8902");
+   }
 }
 
 TEST(Frontend, LongLinesAreReadInPieces) {
