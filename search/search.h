@@ -47,6 +47,9 @@ struct search_input_t {
    bool time_limited; // the two time limits apply
    double soft_time_limit; // seconds: the normal budget, stops at a convenient point
    double hard_time_limit; // seconds: the absolute limit, stops at the next check
+   bool node_limited; // a node limit applies
+   int64_t node_limit; // nodes after which the search stops at the next check
+   list_t search_moves[1]; // the legal root moves go searchmoves allows; empty: all
 };
 
 // Run state of a search.
@@ -77,7 +80,9 @@ struct search_root_t {
    bool score_dropped_before; // score_dropped at the end of the previous iteration
    bool move_changed; // a root move other than the first beat the best in this iteration
    bool easy_move; // depth 1 found a move at least 150 better than any other
-   bool stop_pending; // a depth or time limit has been reached
+   bool stop_pending; // a depth, time or node limit has been reached
+   int line_count; // lines each iteration finds: MultiPV within 1 .. the root moves
+   int line; // line being searched, from 0 (line 0 is SearchBest)
 };
 
 // The working copy and statistics.
@@ -126,12 +131,17 @@ extern thread_local constinit int SearchThreadId;
 
 // Whether the running thread is the main thread.
 inline bool search_is_main() { return SearchThreadId == 0; }
+// The lines of a MultiPV iteration (the main thread's): line i is the best
+// root move outside lines 0 .. i - 1 (line 0 is SearchBest); sorted, best
+// first, and reported when all lines of the iteration are known.
+extern search_best_t SearchLines[ListSize];
 
 // Resets the limits, run state, root flags, statistics and best move for a new search.
 void search_clear();
 // Resets the running thread's own records (run state, root flags, statistics, best move).
 void search_clear_thread();
-// Nodes searched so far in this search by all threads (exact once the helpers have stopped).
+// Nodes searched so far in this search by all threads, what go nodes limits
+// and the reports show (main thread; exact once the helpers have stopped).
 int64_t search_node_count();
 // Refreshes elapsed time, nodes per second and CPU usage.
 void search_update_current();
@@ -141,6 +151,11 @@ void search_update_root();
 void search_update_best();
 // Periodic check: report, serve input, apply limits; may jump to the abort point.
 void search_check();
+// Before each root move: jumps to the abort point once the node limit is
+// reached and a searched move can be reported.
+void search_check_nodes();
+// The record the root search fills: SearchBest for line 0, its own for a further MultiPV line.
+search_best_t * search_line_best();
 
 // Runs one search on SearchInput, helpers included; the result is in SearchBest.
 void search();
