@@ -12,7 +12,7 @@
 #include "position/piece.h"
 #include "search/value.h"
 
-thread_local constinit material_t Material;
+thread_local constinit material_t Material = {};
 
 // 256 = 100 %.
 static int MaterialWeight;

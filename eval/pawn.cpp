@@ -29,7 +29,7 @@ int ShelterTerm[256];
 
 int Bonus[16];
 
-thread_local constinit pawn_t Pawn;
+thread_local constinit pawn_t Pawn = {};
 
 // 256 = 100 %.
 static int PawnStructureWeight;

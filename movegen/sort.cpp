@@ -17,10 +17,10 @@
 #include "position/square.h"
 #include "search/value.h"
 
-thread_local constinit uint16_t Killer[MaxHeight][2];
-thread_local constinit uint16_t History[HistorySize];
-thread_local constinit uint16_t HistHit[HistorySize];
-thread_local constinit uint16_t HistTot[HistorySize];
+thread_local constinit uint16_t Killer[MaxHeight][2] = {};
+thread_local constinit uint16_t History[HistorySize] = {};
+thread_local constinit uint16_t HistHit[HistorySize] = {};
+thread_local constinit uint16_t HistTot[HistorySize] = {};
 
 // Whether a picker's fields are in range (assertions only).
 [[maybe_unused]] static bool sort_is_ok(const sort_t * sort) {

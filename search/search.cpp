@@ -32,13 +32,13 @@ static constexpr int HelperCheckInterval = 1024;
 static constexpr int RepetitionLookBack = 100;
 
 search_input_t SearchInput;
-thread_local constinit search_info_t SearchInfo;
-thread_local constinit search_root_t SearchRoot;
+thread_local constinit search_info_t SearchInfo = {};
+thread_local constinit search_root_t SearchRoot = {};
 // The main thread's working board; a helper's is its own block.
 static board_t MainBoard[1];
 
 thread_local constinit search_current_t SearchCurrent = { MainBoard, {}, 0, 0, 0.0, 0.0, 0.0 };
-thread_local constinit search_best_t SearchBest;
+thread_local constinit search_best_t SearchBest = {};
 search_best_t SearchLines[ListSize];
 
 thread_local constinit int SearchThreadId = 0;
