@@ -29,6 +29,7 @@ option_t Option[] = {
    { "King Safety", true, "100", "spin", "min 0 max 400", NULL },
    { "Pawn Structure", true, "100", "spin", "min 0 max 400", NULL },
    { "Passed Pawns", true, "100", "spin", "min 0 max 400", NULL },
+   { "UCI_Chess960", true, "false", "check", "", NULL },
    { NULL, false, NULL, NULL, NULL, NULL },
 };
 

@@ -64,11 +64,18 @@ void bench_score(int value, char string[], int size) {
 
 int perft_command(int argc, char * argv[]) {
 
+   // Chess960: the castling field names the rooks, castles are king takes rook
+   const bool chess960 = argc >= 1 && std::string(argv[0]) == "--chess960";
+   if (chess960) {
+      argc--;
+      argv++;
+   }
+
    // the depth
    const int depth = argc >= 1 ? perft_depth(argv[0]) : 0;
    if (depth == 0) {
       fprintf(stderr, "perft: the depth must be a number from 1 to %d\n", PerftMaxDepth);
-      fprintf(stderr, "usage: quorvil perft DEPTH [FEN]\n");
+      fprintf(stderr, "usage: quorvil perft [--chess960] DEPTH [FEN]\n");
       return 2;
    }
 
@@ -76,7 +83,12 @@ int perft_command(int argc, char * argv[]) {
    std::string fen = tools_fen(argc - 1, argv + 1);
 
    board_t board[1];
-   board_from_fen(board, fen.c_str()); // a bad FEN or an illegal position ends the program here
+   // a bad FEN or an illegal position ends the program here
+   if (chess960) {
+      board_from_fen_chess960(board, fen.c_str());
+   } else {
+      board_from_fen(board, fen.c_str());
+   }
 
    // one line per legal root move, in generation order
    list_t list[1];
@@ -92,7 +104,7 @@ int perft_command(int argc, char * argv[]) {
       total += count;
 
       char string[MoveStringSize];
-      move_to_string(move, string, MoveStringSize);
+      move_to_uci(move, board, string, MoveStringSize);
       printf("%s: %" PRIu64 "\n", string, count);
    }
 

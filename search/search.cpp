@@ -99,7 +99,7 @@ void search_update_root() {
    if (SearchCurrent.elapsed >= 1.0) {
 
       char move_string[256];
-      move_to_string(SearchRoot.move, move_string, sizeof(move_string));
+      move_to_uci(SearchRoot.move, SearchInput.board, move_string, sizeof(move_string));
 
       send("info currmove %s currmovenumber %d", move_string, SearchRoot.move_index + 1);
    }
@@ -112,7 +112,7 @@ void search_update_best() {
 
    // 2. the PV text
    char pv_string[PvStringSize];
-   pv_to_string(SearchBest.pv, pv_string, sizeof(pv_string));
+   pv_to_uci(SearchBest.pv, SearchInput.board, pv_string, sizeof(pv_string));
 
    // 3. the PV line, by kind of score and bound
    const char * bound_string = nullptr;

@@ -50,6 +50,7 @@ const std::vector<std::string> UciListing = {
    "option name King Safety type spin default 100 min 0 max 400",
    "option name Pawn Structure type spin default 100 min 0 max 400",
    "option name Passed Pawns type spin default 100 min 0 max 400",
+   "option name UCI_Chess960 type check default false",
    "uciok",
 };
 
@@ -302,7 +303,7 @@ TEST_F(OptionTest, TableHasTwentyRowsWithTheirInitialValues) {
       ASSERT_NE(opt->extra, nullptr) << opt->name;
       EXPECT_EQ(std::string(opt->type) == "check", opt->extra[0] == '\0') << opt->name;
    }
-   EXPECT_EQ(count, 20);
+   EXPECT_EQ(count, 21);
 }
 
 TEST_F(OptionTest, SetMatchesNamesWithoutCase) {
