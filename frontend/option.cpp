@@ -29,6 +29,13 @@ option_t Option[] = {
    { "King Safety", true, "100", "spin", "min 0 max 400", NULL },
    { "Pawn Structure", true, "100", "spin", "min 0 max 400", NULL },
    { "Passed Pawns", true, "100", "spin", "min 0 max 400", NULL },
+#if defined(QUORVIL_SYZYGY)
+   // the endgame tables, only where the probing library was built in
+   { "SyzygyPath", true, "<empty>", "string", "", NULL },
+   { "SyzygyProbeDepth", true, "1", "spin", "min 1 max 100", NULL },
+   { "SyzygyProbeLimit", true, "7", "spin", "min 0 max 7", NULL },
+   { "Syzygy50MoveRule", true, "true", "check", "", NULL },
+#endif
    { NULL, false, NULL, NULL, NULL, NULL },
 };
 

@@ -25,6 +25,7 @@
 #include "position/square.h"
 #include "position/vector.h"
 #include "search/search.h"
+#include "search/syzygy.h"
 #include "search/trans.h"
 #include "search/value.h"
 
@@ -173,6 +174,7 @@ void loop_step() {
    } else if (strcmp(string, "ucinewgame") == 0) {
 
       if (idle && Init) trans_clear(Trans);
+      if (idle) init_syzygy();
    }
 }
 
@@ -184,6 +186,9 @@ void event() {
 }
 
 void init() {
+
+   // the endgame tables follow "SyzygyPath" whenever it changes
+   init_syzygy();
 
    if (Init) return;
 
@@ -201,6 +206,11 @@ void init() {
 
    pst_init();
    eval_init();
+}
+
+void init_syzygy() {
+
+   if (syzygy_available()) syzygy_load(option_get_string("SyzygyPath"));
 }
 
 uint32_t init_trans_positions(int hash) {

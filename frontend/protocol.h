@@ -30,8 +30,11 @@ void loop_reset();
 void loop_step();
 // Serves the lines waiting on standard input until none is left or a stop is requested.
 void event();
-// Builds the option-dependent tables once (transposition table, caches, evaluation weights).
+// Builds the option-dependent tables once (transposition table, caches, evaluation
+// weights); each time, loads the endgame tables of "SyzygyPath" when it has changed.
 void init();
+// Loads the endgame tables of "SyzygyPath" when it has changed (while idle).
+void init_syzygy();
 // The number of 16-byte transposition entries init allocates for a "Hash" value in
 // megabytes; values outside 1 .. 1024 count as the nearer bound.
 uint32_t init_trans_positions(int hash);

@@ -5,6 +5,7 @@
 
 #include <cassert>
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
 
 #include "frontend/protocol.h"
@@ -16,6 +17,7 @@
 #include "position/move.h"
 #include "search/pv.h"
 #include "search/search_full.h"
+#include "search/syzygy.h"
 #include "search/trans.h"
 #include "search/value.h"
 
@@ -65,10 +67,13 @@ void search_clear() {
    SearchRoot.move_changed = false;
    SearchRoot.easy_move = false;
    SearchRoot.stop_pending = false;
+   SearchRoot.tb_root = false;
+   SearchRoot.tb_value = ValueDraw;
 
    // SearchCurrent: the statistics (the board and the timer are kept)
    SearchCurrent.max_height = 0;
    SearchCurrent.node_count = 0;
+   SearchCurrent.tb_hits = 0;
    SearchCurrent.elapsed = 0.0;
    SearchCurrent.nodes_per_second = 0.0;
    SearchCurrent.cpu_usage = 0.0;
@@ -89,6 +94,15 @@ void search_update_current() {
    SearchCurrent.elapsed = elapsed;
    SearchCurrent.nodes_per_second = (elapsed >= 1.0) ? double(SearchCurrent.node_count) / elapsed : 0.0;
    SearchCurrent.cpu_usage = my_timer_cpu_usage(timer);
+}
+
+void search_tb_hits_text(char text[], int size) {
+
+   if (syzygy_largest() > 0) {
+      snprintf(text, size_t(size), " tbhits %lld", (long long) SearchCurrent.tb_hits);
+   } else if (size > 0) {
+      text[0] = '\0';
+   }
 }
 
 void search_update_root() {
@@ -124,18 +138,30 @@ void search_update_best() {
    default: break;
    }
 
-   int mate = value_to_mate(SearchBest.value);
+   // a root in the endgame tables shows their verdict, unless the search has seen a mate
+   int value = SearchBest.value;
+
+   if (SearchRoot.tb_root && !value_is_mate(value)) {
+      value = SearchRoot.tb_value;
+      bound_string = "";
+   }
+
+   int mate = value_to_mate(value);
    int depth = SearchBest.depth;
 
+   char tb_hits[32];
+   search_tb_hits_text(tb_hits, sizeof(tb_hits));
+
    if (bound_string != nullptr) {
-      send("info depth %d seldepth %d score %s %d%s time %.0f nodes %lld pv %s",
+      send("info depth %d seldepth %d score %s %d%s time %.0f nodes %lld%s pv %s",
            depth,
            SearchCurrent.max_height,
            (mate == 0) ? "cp" : "mate",
-           (mate == 0) ? SearchBest.value : mate,
+           (mate == 0) ? value : mate,
            bound_string,
            SearchCurrent.elapsed * 1000.0,
            (long long) SearchCurrent.node_count,
+           tb_hits,
            pv_string);
    }
 
@@ -162,9 +188,13 @@ void search_check() {
 
       SearchInfo.last_report_time = SearchCurrent.elapsed;
 
-      send("info time %.0f nodes %lld nps %.0f cpuload %.0f",
+      char tb_hits[32];
+      search_tb_hits_text(tb_hits, sizeof(tb_hits));
+
+      send("info time %.0f nodes %lld%s nps %.0f cpuload %.0f",
            SearchCurrent.elapsed * 1000.0,
            (long long) SearchCurrent.node_count,
+           tb_hits,
            SearchCurrent.nodes_per_second,
            SearchCurrent.cpu_usage * 1000.0);
 
@@ -217,8 +247,13 @@ void search() {
    // the deepest line of the search must fit on the key stack
    search_make_room(SearchInput.board);
 
-   // 1. the legal root moves; with at most one, a short search will do
+   // 1. the legal root moves (only those that hold the endgame tables'
+   // verdict, when the tables know the root); with at most one, a short
+   // search will do
    gen_legal_moves(SearchInput.root_moves, SearchInput.board);
+
+   syzygy_search_init();
+   SearchRoot.tb_root = syzygy_rank_root(SearchInput.root_moves, SearchInput.board, &SearchRoot.tb_value, &SearchCurrent.tb_hits);
 
    if (SearchInput.root_moves->size < 2) {
       SearchInput.depth_limited = true;
@@ -269,11 +304,15 @@ static void search_iterate() {
       // 4.5 the iteration summary
       search_update_current();
 
-      send("info depth %d seldepth %d time %.0f nodes %lld nps %.0f",
+      char tb_hits[32];
+      search_tb_hits_text(tb_hits, sizeof(tb_hits));
+
+      send("info depth %d seldepth %d time %.0f nodes %lld%s nps %.0f",
            depth,
            SearchCurrent.max_height,
            SearchCurrent.elapsed * 1000.0,
            (long long) SearchCurrent.node_count,
+           tb_hits,
            SearchCurrent.nodes_per_second);
 
       // 4.6

@@ -75,6 +75,8 @@ struct search_root_t {
    bool move_changed; // a root move other than the first beat the best in this iteration
    bool easy_move; // depth 1 found a move at least 150 better than any other
    bool stop_pending; // a depth or time limit has been reached
+   bool tb_root; // the endgame tables know the root: its moves are those that hold their verdict
+   int tb_value; // that verdict as a score, reported in place of a score that is not a mate
 };
 
 // The working copy and statistics.
@@ -83,6 +85,7 @@ struct search_current_t {
    my_timer_t timer; // started when the search starts
    int max_height; // greatest height reached (seldepth)
    int64_t node_count; // nodes searched
+   int64_t tb_hits; // endgame-table probes that gave an answer
    double elapsed; // wall seconds since the start
    double nodes_per_second; // node_count / elapsed, 0 below one second
    double cpu_usage; // 0 .. 1
@@ -115,6 +118,8 @@ extern search_best_t SearchBest;
 void search_clear();
 // Refreshes elapsed time, nodes per second and CPU usage.
 void search_update_current();
+// " tbhits N" for the info lines while endgame tables are loaded, else "".
+void search_tb_hits_text(char text[], int size);
 // Sends "info currmove ... currmovenumber ..." once a second has passed.
 void search_update_root();
 // Sends the PV line of SearchBest and watches for a score drop.

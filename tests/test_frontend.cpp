@@ -50,6 +50,12 @@ const std::vector<std::string> UciListing = {
    "option name King Safety type spin default 100 min 0 max 400",
    "option name Pawn Structure type spin default 100 min 0 max 400",
    "option name Passed Pawns type spin default 100 min 0 max 400",
+#if defined(QUORVIL_SYZYGY)
+   "option name SyzygyPath type string default <empty>",
+   "option name SyzygyProbeDepth type spin default 1 min 1 max 100",
+   "option name SyzygyProbeLimit type spin default 7 min 0 max 7",
+   "option name Syzygy50MoveRule type check default true",
+#endif
    "uciok",
 };
 
@@ -300,9 +306,13 @@ TEST_F(OptionTest, TableHasTwentyRowsWithTheirInitialValues) {
       EXPECT_STREQ(opt->value, opt->initial) << opt->name;
       EXPECT_NE(opt->value, opt->initial) << opt->name; // a private copy, not the static text
       ASSERT_NE(opt->extra, nullptr) << opt->name;
-      EXPECT_EQ(std::string(opt->type) == "check", opt->extra[0] == '\0') << opt->name;
+      EXPECT_EQ(std::string(opt->type) == "check" || std::string(opt->type) == "string", opt->extra[0] == '\0') << opt->name;
    }
+#if defined(QUORVIL_SYZYGY)
+   EXPECT_EQ(count, 24); // and the four endgame-table options
+#else
    EXPECT_EQ(count, 20);
+#endif
 }
 
 TEST_F(OptionTest, SetMatchesNamesWithoutCase) {
