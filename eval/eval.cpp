@@ -256,9 +256,15 @@ void eval_passer(const board_t * board, const pawn_info_t * pawn_info, int * ope
 
       for (int files = pawn_info->passed_files[me]; files != 0; files &= files - 1) {
 
-         // 1. the most advanced pawn of the file
+         // 1. the most advanced pawn of the file; a record that names a file
+         // without a pawn of ours is not this board's, and is not trusted
          int file = BitFirst[files & -files];
-         int rank = BitLast[board->pawn_file_bits[me][file]];
+         int file_bits = board->pawn_file_bits[me][file];
+
+         assert(file_bits != 0);
+         if (file_bits == 0) continue;
+
+         int rank = BitLast[file_bits];
 
          int sq = square_make(file, rank ^ RankMask[me]);
          int stop = sq + PawnMoveInc[me];

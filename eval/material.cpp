@@ -181,6 +181,13 @@ static void material_cannot_win(const material_side_t & s, const material_side_t
    // 4. three or more men: nothing
 }
 
+int material_board_ending(const board_t * board) {
+
+   assert(board != nullptr);
+
+   return material_ending(material_side(board, White), material_side(board, Black));
+}
+
 void material_comp_info(material_info_t * info, const board_t * board) {
 
    assert(info != nullptr);

@@ -54,9 +54,9 @@ constexpr int KingDangerFlag = 16;
 // The number of entries of the material cache.
 constexpr uint32_t MaterialEntryCount = 256;
 
-// One cached material record; every field but lock is a pure function of the men counts.
+// One cached material record; every field but key is a pure function of the men counts.
 struct material_info_t {
-   uint32_t lock; // upper 32 bits of the material key, 0 in an empty entry
+   uint64_t key; // the whole material key, 0 in an empty entry (never half of it: see pawn_info_t)
    uint8_t ending; // ending class
    uint8_t flags; // EndingRecogFlag, OppositeBishopsFlag
    uint8_t colour_flags[2]; // White, Black: CannotWinFlag ... KingDangerFlag
@@ -78,10 +78,13 @@ extern material_t Material;
 void material_init();
 // Allocates and clears the cache entries.
 void material_alloc();
-// Empties every cache entry (all locks 0).
+// Empties every cache entry (all keys 0).
 void material_clear();
-// Computes every field but lock from the board's men counts.
+// Computes every field but key from the board's men counts.
 void material_comp_info(material_info_t * info, const board_t * board);
+// The ending class of the board's men, as material_comp_info records it: a
+// reader of the record checks it before placing the men it names.
+int material_board_ending(const board_t * board);
 
 // The material record of the board, from the cache or computed and stored on
 // a miss (inline: every evaluation asks, and most find their entry).
@@ -93,10 +96,9 @@ inline void material_get_info(material_info_t * info, const board_t * board) {
 
    uint64_t key = board->material_key;
    material_info_t * entry = &Material.table[uint32_t(key) & Material.index_mask];
-   uint32_t lock = uint32_t(key >> 32);
 
    // 1. hit
-   if (entry->lock == lock) {
+   if (entry->key == key) {
       *info = *entry;
       return;
    }
@@ -105,7 +107,7 @@ inline void material_get_info(material_info_t * info, const board_t * board) {
    material_comp_info(info, board);
 
    *entry = *info;
-   entry->lock = lock;
+   entry->key = key;
 }
 
 #endif // !defined QUORVIL_EVAL_MATERIAL_H

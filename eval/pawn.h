@@ -36,9 +36,10 @@ constexpr int SecondRankPawnFlag = 1;
 // The number of entries of the pawn cache.
 constexpr uint32_t PawnEntryCount = 16384;
 
-// One cached pawn-structure record; every field but lock is a pure function of the pawns.
+// One cached pawn-structure record; every field but key is a pure function of the pawns.
 struct pawn_info_t {
-   uint32_t lock; // upper 32 bits of the pawn key, 0 in an empty entry
+   uint64_t key; // the whole pawn key, 0 in an empty entry: two structures met in one
+                 // game may share the index and half the key bits, never all 64
    int16_t opening; // structure score, White's point of view, weighted
    int16_t endgame;
    uint8_t pawn_flags[2]; // White, Black: SecondRankPawnFlag
@@ -74,9 +75,9 @@ void pawn_init_bit();
 void pawn_init();
 // Allocates and clears the cache entries.
 void pawn_alloc();
-// Empties every cache entry (all locks 0).
+// Empties every cache entry (all keys 0).
 void pawn_clear();
-// Computes every field but lock from the board's pawns.
+// Computes every field but key from the board's pawns.
 void pawn_comp_info(pawn_info_t * info, const board_t * board);
 
 // The pawn record of the board, from the cache or computed and stored on a
@@ -89,10 +90,9 @@ inline void pawn_get_info(pawn_info_t * info, const board_t * board) {
 
    uint64_t key = board->pawn_key;
    pawn_info_t * entry = &Pawn.table[uint32_t(key) & Pawn.index_mask];
-   uint32_t lock = uint32_t(key >> 32);
 
    // hit
-   if (entry->lock == lock) {
+   if (entry->key == key) {
       *info = *entry;
       return;
    }
@@ -101,7 +101,7 @@ inline void pawn_get_info(pawn_info_t * info, const board_t * board) {
    pawn_comp_info(info, board);
 
    *entry = *info;
-   entry->lock = lock;
+   entry->key = key;
 }
 
 // y_min up to the third relative rank rising to y_max on the seventh, by Bonus[x].

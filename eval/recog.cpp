@@ -117,11 +117,18 @@ void draw_rules(const board_t * board, const material_info_t * mat_info, const p
       }
    }
 
-   // 3. ending rules: a draw for both sides
+   // 3. ending rules: a draw for both sides; each rule places the exact men
+   // of its ending, so a record that names other men is not followed
 
    bool is_draw = false;
 
-   switch (mat_info->ending) {
+   int ending = mat_info->ending;
+   bool men_ok = ending == EndingNone || ending == material_board_ending(board);
+
+   assert(men_ok);
+   if (!men_ok) ending = EndingNone;
+
+   switch (ending) {
    case EndingKPKQ: is_draw = draw_ending(board, White, draw_kpkq); break;
    case EndingKQKP: is_draw = draw_ending(board, Black, draw_kpkq); break;
    case EndingKPKR: is_draw = draw_ending(board, White, draw_kpkr); break;
@@ -392,6 +399,12 @@ bool recog_draw(const board_t * board) {
    material_get_info(mat_info, board);
 
    if ((mat_info->flags & EndingRecogFlag) == 0) return false;
+
+   // the rules below place the ending's exact men: a record of other men is not followed
+   bool men_ok = mat_info->ending == material_board_ending(board);
+
+   assert(men_ok);
+   if (!men_ok) return false;
 
    // 3. by ending
    switch (mat_info->ending) {

@@ -8,6 +8,7 @@
 
 #include "frontend/option.h"
 #include "frontend/protocol.h"
+#include "frontend/tools.h"
 #include "frontend/util.h"
 #include "movegen/move_legal.h"
 #include "position/board.h"
@@ -23,6 +24,12 @@ static_assert(PositionStackReserve < StackSize, "the position command must be ab
 
 // The longest move text: origin, destination and a promotion letter.
 static constexpr int MoveTextMax = 5;
+
+#ifdef QUORVIL_FUZZ
+// A fuzzed line may ask for any perft depth, and a perft reads no input until
+// it ends: the fuzzing build holds it shallow so that every input stays quick.
+static constexpr int GoPerftFuzzDepth = 3;
+#endif
 
 // A copy of the command line that the parsers may cut into pieces.
 static char LineCopy[LineSize];
@@ -57,6 +64,28 @@ static int parse_int(const char string[]) {
 // Whether the board has room on its key stack for one more game move.
 static bool position_has_room(const board_t * board) {
    return board->stack_size < StackSize - PositionStackReserve;
+}
+
+// "go perft D": the perft tool's divide of the current position. A depth the
+// tool would refuse is answered with an info string, so the session goes on.
+static void go_perft(const char depth_string[]) {
+
+   int depth = depth_string != nullptr ? tools_depth(depth_string, PerftMaxDepth) : 0;
+
+   if (depth == 0) {
+      send("info string perft depth must be a number from 1 to %d", PerftMaxDepth);
+      return;
+   }
+
+#ifdef QUORVIL_FUZZ
+   if (depth > GoPerftFuzzDepth) depth = GoPerftFuzzDepth;
+#endif
+
+   // counted on a copy: the current position stays as the position command left it
+   static board_t board[1]; // large: kept off the stack
+   board_copy(board, SearchInput.board);
+
+   perft_divide(board, depth);
 }
 
 void parse_position(const char line[]) {
@@ -129,6 +158,8 @@ void parse_go(const char line[]) {
    int mate = -1;
    int movestogo = -1;
    double movetime = -1.0;
+   bool perft = false;
+   const char * perft_depth = nullptr;
    bool ponder = false;
    double winc = -1.0;
    double wtime = -1.0;
@@ -172,6 +203,9 @@ void parse_go(const char line[]) {
          movetime = double(parse_int(argument())) * 0.001;
       } else if (strcmp(word, "nodes") == 0) {
          (void) my_atoll(argument()); // there is no node limit
+      } else if (strcmp(word, "perft") == 0) {
+         perft = true;
+         perft_depth = next_word(); // a missing depth is answered by go_perft, not fatal
       } else if (strcmp(word, "ponder") == 0) {
          ponder = true;
       } else if (strcmp(word, "searchmoves") == 0) {
@@ -181,6 +215,12 @@ void parse_go(const char line[]) {
       } else if (strcmp(word, "wtime") == 0) {
          wtime = double(parse_int(argument())) * 0.001;
       }
+   }
+
+   // a perft counts instead of searching: no search records, no best move
+   if (perft) {
+      go_perft(perft_depth);
+      return;
    }
 
    // 2. fresh search records

@@ -28,6 +28,7 @@
 #include "position/piece.h"
 #include "position/square.h"
 #include "search/value.h"
+#include "tests/support/cache_pairs.h"
 #include "tests/support/dialogue.h"
 #include "tests/support/engine.h"
 
@@ -191,6 +192,36 @@ int value_from_terms(const board_t * board, const eval_terms_t * terms) {
    int endgame = terms->material[1] + terms->pst[1] + terms->pawn[1] + terms->mobility[1] + terms->king[1] + terms->passer[1] + terms->pattern[1];
 
    int value = (opening * (256 - terms->phase) + endgame * terms->phase) / 256;
+   return board->turn == White ? value : -value;
+}
+
+// The whole evaluation rebuilt from the terms by eval's own steps (draw
+// flags, blend, opposite bishops, a side that cannot win, clamp): what eval()
+// must give, found without calling it.
+int eval_from_terms(const board_t * board, const eval_terms_t * terms) {
+
+   if (terms->draw[White] && terms->draw[Black]) return ValueDraw;
+
+   int64_t opening = 0, endgame = 0;
+   for (const int * term : { terms->material, terms->pst, terms->pawn, terms->mobility, terms->king, terms->passer, terms->pattern }) {
+      opening += term[0];
+      endgame += term[1];
+   }
+
+   int value = int((opening * (256 - terms->phase) + endgame * terms->phase) / 256);
+
+   material_info_t mat_info[1];
+   material_comp_info(mat_info, board);
+   if ((mat_info->flags & OppositeBishopsFlag) != 0
+    && square_colour(board->piece_list[White][1]) != square_colour(board->piece_list[Black][1])) {
+      value /= 2;
+   }
+
+   if (value > 0 && terms->draw[White]) value = 0;
+   if (value < 0 && terms->draw[Black]) value = 0;
+
+   value = std::clamp(value, -ValueEvalInf, +ValueEvalInf);
+
    return board->turn == White ? value : -value;
 }
 
@@ -527,7 +558,47 @@ TEST_F(Eval, CachesAgreeWithComputation) {
       // and eval is what its terms make
       eval_terms_t terms[1];
       eval_terms(board, terms);
-      ASSERT_EQ(terms->value, eval(board)) << fen;
+      ASSERT_EQ(eval(board), eval_from_terms(board, terms)) << fen;
+   }
+}
+
+// Two positions whose pawn keys share the cache index and the upper half of
+// their bits: evaluated one after the other, each gets the record and the
+// score a fresh cache gives it.
+TEST_F(Eval, CacheSlotSharersAreToldApart) {
+
+   static board_t first[1], second[1];
+
+   for (const auto & pair : CacheSlotPairs) {
+      for (int order = 0; order < 2; order++) {
+
+         SCOPED_TRACE(testing::Message() << pair[order] << " then " << pair[1 - order]);
+
+         board_from_fen(first, pair[order]);
+         board_from_fen(second, pair[1 - order]);
+
+         // the pair really shares the slot and the upper half, and nothing more
+         constexpr uint64_t SharedBits = 0xFFFFFFFF00000000ull;
+         ASSERT_EQ(first->pawn_key & (SharedBits | ::Pawn.index_mask), second->pawn_key & (SharedBits | ::Pawn.index_mask));
+         ASSERT_NE(first->pawn_key, second->pawn_key);
+
+         pawn_clear();
+         material_clear();
+         const int fresh = eval(second);
+
+         pawn_clear();
+         material_clear();
+         eval(first);
+         EXPECT_EQ(eval(second), fresh);
+
+         pawn_info_t cached[1], computed[1];
+         pawn_get_info(cached, second);
+         pawn_comp_info(computed, second);
+         EXPECT_EQ(cached->passed_files[White], computed->passed_files[White]);
+         EXPECT_EQ(cached->passed_files[Black], computed->passed_files[Black]);
+         EXPECT_EQ(cached->opening, computed->opening);
+         EXPECT_EQ(cached->endgame, computed->endgame);
+      }
    }
 }
 
@@ -730,7 +801,7 @@ TEST_F(Eval, ExtremeWeightsStayInRange) {
          eval_terms(board, terms);
          ASSERT_GE(terms->value, -ValueEvalInf) << percent << " " << fen;
          ASSERT_LE(terms->value, +ValueEvalInf) << percent << " " << fen;
-         ASSERT_EQ(terms->value, eval(board)) << percent << " " << fen;
+         ASSERT_EQ(eval(board), eval_from_terms(board, terms)) << percent << " " << fen;
       }
    }
 
@@ -771,8 +842,8 @@ TEST(EvalCommand, PrintsTheTermsAndTheFinalEvaluation) {
    // both builds print the same thing
    std::vector<std::string> engines = dialogue_engines();
    for (const char * fen : { "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1" }) {
-      dialogue_result_t generic = dialogue_run(engines[0], { "eval", fen }, {});
-      dialogue_result_t avx2 = dialogue_run(engines[1], { "eval", fen }, {});
+      dialogue_result_t generic = dialogue_run(engines.front(), { "eval", fen }, {});
+      dialogue_result_t avx2 = dialogue_run(engines.back(), { "eval", fen }, {});
       EXPECT_EQ(generic.status, 0);
       EXPECT_EQ(generic.out, avx2.out) << fen;
    }

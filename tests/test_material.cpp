@@ -231,7 +231,7 @@ TEST_F(Material, CacheReturnsTheComputedRecord) {
          EXPECT_EQ(cached->endgame, computed->endgame) << fen;
 
          const material_info_t & entry = ::Material.table[uint32_t(board->material_key) & ::Material.index_mask];
-         EXPECT_EQ(entry.lock, uint32_t(board->material_key >> 32)) << fen;
+         EXPECT_EQ(entry.key, board->material_key) << fen;
       }
    }
 }

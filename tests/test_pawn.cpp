@@ -73,7 +73,7 @@ TEST_F(Pawn, Quad) {
    EXPECT_EQ(quad(0, 230, Rank6), 138);
 }
 
-// Whether two records agree in every field but lock.
+// Whether two records agree in every field but key.
 bool pawn_info_equal(const pawn_info_t * a, const pawn_info_t * b) {
    return a->opening == b->opening && a->endgame == b->endgame
        && a->pawn_flags[0] == b->pawn_flags[0] && a->pawn_flags[1] == b->pawn_flags[1]
@@ -152,7 +152,7 @@ TEST_F(Pawn, PawnlessPositionMeetsTheZeroedEntry) {
    ASSERT_EQ(board->pawn_key, 0u);
 
    pawn_clear();
-   EXPECT_EQ(::Pawn.table[0].lock, 0u);
+   EXPECT_EQ(::Pawn.table[0].key, 0u);
 
    pawn_info_t computed[1], cached[1];
    memset(computed, 0xA5, sizeof(computed));

@@ -19,6 +19,7 @@
 #include "position/list.h"
 #include "position/move.h"
 #include "search/search.h"
+#include "tests/support/cache_pairs.h"
 #include "tests/support/dialogue.h"
 #include "tests/support/engine.h"
 
@@ -89,6 +90,27 @@ void start_search(dialogue_t * d, const char * position, const char * go, const 
    bool found = false;
    d->read_until(prefix, Answer, &found);
    ASSERT_TRUE(found) << "no " << prefix;
+}
+
+// The texts of the legal moves of the position.
+std::vector<std::string> legal_texts_of(const char fen[]) {
+   engine_setup();
+   static board_t board[1];
+   board_from_fen(board, fen);
+   list_t legal[1];
+   gen_legal_moves(legal, board);
+   std::vector<std::string> texts;
+   for (int i = 0; i < legal->size; i++) {
+      char text[MoveStringSize];
+      move_to_string(legal->move[i], text, sizeof(text));
+      texts.push_back(text);
+   }
+   return texts;
+}
+
+// Whether the bestmove line names one of the moves.
+bool names_one_of(const std::string & best, const std::vector<std::string> & moves) {
+   return std::find(moves.begin(), moves.end(), bestmove_of(best)) != moves.end();
 }
 
 // Ends the dialogue with quit and expects a clean exit with nothing on standard error.
@@ -510,17 +532,7 @@ TEST(Uci, LongFirstIterationGivesWay) {
    const char * const fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/12pR3/2N2Q1p/PPBPBQPP/R3K2R w KQkq - 082";
    constexpr long long FullDepthOne = 1866120;
 
-   engine_setup();
-   static board_t board[1];
-   board_from_fen(board, fen);
-   list_t legal[1];
-   gen_legal_moves(legal, board);
-   std::vector<std::string> legal_texts;
-   for (int i = 0; i < legal->size; i++) {
-      char text[MoveStringSize];
-      move_to_string(legal->move[i], text, sizeof(text));
-      legal_texts.push_back(text);
-   }
+   const std::vector<std::string> legal_texts = legal_texts_of(fen);
 
    struct case_t { const char * name; std::vector<std::string> lines; };
    const case_t cases[] = {
@@ -544,8 +556,7 @@ TEST(Uci, LongFirstIterationGivesWay) {
          std::string best = search_for_move(&d, send, &lines);
          ASSERT_FALSE(best.empty());
 
-         std::string move = bestmove_of(best);
-         EXPECT_NE(std::find(legal_texts.begin(), legal_texts.end(), move), legal_texts.end()) << best;
+         EXPECT_TRUE(names_one_of(best, legal_texts)) << best;
 
          // a searched move was reported, and depth 1 did not end
          iteration_t it = iteration_of(lines, 1);
@@ -561,6 +572,29 @@ TEST(Uci, LongFirstIterationGivesWay) {
          }
          EXPECT_GT(nodes, 0);
          EXPECT_LT(nodes, FullDepthOne);
+      }
+
+      quit_engine(&d);
+   }
+}
+
+// Positions whose pawn keys share the pawn cache's slot and the upper half
+// of their bits, searched one after the other in one game as a GUI sends
+// them (the first pair crashed a real game this way): each search answers
+// with a legal move and the engine ends cleanly.
+TEST(Uci, CacheSlotPairsInOneGame) {
+
+   for (const std::string & engine : dialogue_engines()) {
+
+      dialogue_t d;
+      start_engine(&d, engine);
+
+      for (const auto & pair : CacheSlotPairs) {
+         for (int i = 0; i < 2; i++) {
+            SCOPED_TRACE(engine + ": " + pair[i]);
+            std::string best = search_for_move(&d, { std::string("position fen ") + pair[i], i == 0 ? "go depth 1" : "go depth 3" });
+            EXPECT_TRUE(names_one_of(best, legal_texts_of(pair[i]))) << best;
+         }
       }
 
       quit_engine(&d);
