@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -580,6 +581,166 @@ TEST(Syzygy, RootSearchKeepsTheVerdict) {
       if (value_is_mate(SearchBest.value)) {
          EXPECT_EQ(SearchBest.value > 0, verdict > 0);
       }
+   }
+}
+
+// Generous bound for an answer that should come in well under a second.
+constexpr double Answer = 20.0;
+
+// A fresh folder under /tmp, removed with what it holds when the record goes.
+struct temp_folder_t {
+
+   std::string path;
+
+   temp_folder_t() {
+      char name[] = "/tmp/quorvil-syzygy-XXXXXX";
+      if (mkdtemp(name) != nullptr) path = name;
+   }
+
+   ~temp_folder_t() {
+      if (!path.empty()) std::system(("rm -rf '" + path + "'").c_str());
+   }
+
+   // Writes a file of the folder: the first bytes of a test table, or all of them.
+   void copy_table(const std::string & name, long bytes = -1) const {
+      std::ifstream in(TableDir + "/" + name, std::ios::binary);
+      std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+      if (bytes >= 0 && bytes < long(data.size())) data.resize(size_t(bytes));
+      std::ofstream out(path + "/" + name, std::ios::binary);
+      out << data;
+   }
+};
+
+// The lines up to readyok after setting the path.
+std::vector<std::string> set_path(dialogue_t * d, const std::string & path) {
+   d->send_line("setoption name SyzygyPath value " + path);
+   d->send_line("isready");
+   bool found = false;
+   std::vector<std::string> lines = d->read_until("readyok", Answer, &found);
+   EXPECT_TRUE(found) << "no readyok after SyzygyPath " << path;
+   return lines;
+}
+
+// The lines of a fixed-depth search of the FEN, up to bestmove.
+std::vector<std::string> search_lines(dialogue_t * d, const std::string & fen, int depth) {
+   d->send_line("position fen " + fen);
+   d->send_line("go depth " + std::to_string(depth));
+   bool found = false;
+   std::vector<std::string> lines = d->read_until("bestmove ", Answer, &found);
+   EXPECT_TRUE(found) << "no bestmove for " << fen;
+   return lines;
+}
+
+// Whether a line is the text or contains it.
+bool any_line_has(const std::vector<std::string> & lines, const std::string & text) {
+   return std::any_of(lines.begin(), lines.end(), [&](const std::string & line) { return line.find(text) != std::string::npos; });
+}
+
+// The move of the bestmove line, "" if none.
+std::string best_move(const std::vector<std::string> & lines) {
+   if (lines.empty() || !lines.back().starts_with("bestmove ")) return "";
+   std::string rest = lines.back().substr(9);
+   return rest.substr(0, rest.find(' '));
+}
+
+// Bad folders and bad table files: each gets a clear info string, the
+// sound tables beside them are used, and the engine plays on without the
+// others. Without tables no line carries tbhits.
+TEST(Syzygy, BadFoldersAndTablesAreReportedAndLeftOut) {
+
+   temp_folder_t folder;
+   ASSERT_FALSE(folder.path.empty());
+
+   folder.copy_table("KRvK.rtbw");
+   folder.copy_table("KRvK.rtbz");
+   folder.copy_table("KQvK.rtbz");
+   folder.copy_table("KQvK.rtbw", 0); // empty
+   folder.copy_table("KPvK.rtbz");
+   folder.copy_table("KPvK.rtbw", 1000); // cut short
+   folder.copy_table("KBvK.rtbz");
+   { std::ofstream out(folder.path + "/KBvK.rtbw", std::ios::binary); out << std::string(80, 'x'); } // not a table
+   { std::ofstream out(folder.path + "/README.txt"); out << "not a table name\n"; }
+
+   for (const std::string & bin : dialogue_engines()) {
+
+      SCOPED_TRACE(bin);
+      dialogue_t d;
+      ASSERT_TRUE(d.start(bin));
+
+      // no tables yet: the lines are what they always were
+      std::vector<std::string> lines = search_lines(&d, "8/8/8/3k4/8/8/8/KR6 w - - 0 1", 3);
+      EXPECT_FALSE(any_line_has(lines, "tbhits"));
+
+      // a folder that does not exist, and a file given as a folder
+      lines = set_path(&d, "/nonexistent/syzygy");
+      EXPECT_TRUE(any_line_has(lines, "info string Syzygy folder /nonexistent/syzygy cannot be read"));
+      EXPECT_TRUE(any_line_has(lines, "info string Syzygy tables: none found in /nonexistent/syzygy"));
+      lines = set_path(&d, folder.path + "/README.txt");
+      EXPECT_TRUE(any_line_has(lines, "cannot be read"));
+
+      // the folder with bad files beside sound ones
+      lines = set_path(&d, folder.path + ":/nonexistent");
+      EXPECT_TRUE(any_line_has(lines, "info string Syzygy table KQvK.rtbw in " + folder.path + " is empty: not used"));
+      EXPECT_TRUE(any_line_has(lines, "info string Syzygy table KPvK.rtbw in " + folder.path + " is not a whole table (cut short or padded): not used"));
+      EXPECT_TRUE(any_line_has(lines, "info string Syzygy table KBvK.rtbw in " + folder.path + " is not a Syzygy table: not used"));
+      EXPECT_TRUE(any_line_has(lines, "info string Syzygy folder /nonexistent cannot be read"));
+      EXPECT_TRUE(any_line_has(lines, "info string Syzygy tables: 5 files found in " + folder.path + ":/nonexistent, up to 3 men"));
+
+      // a sound table is probed; the positions of the bad ones are searched as before
+      lines = search_lines(&d, "8/8/8/3k4/8/8/8/KR6 w - - 0 1", 3);
+      EXPECT_TRUE(any_line_has(lines, "score cp 29743"));
+      EXPECT_NE(best_move(lines), "");
+      for (const char * fen : { "8/8/8/3k4/8/8/8/KQ6 w - - 0 1", "8/8/8/3k4/8/8/4P3/K7 w - - 0 1", "8/8/8/3k4/8/8/8/KB6 w - - 0 1" }) {
+         SCOPED_TRACE(fen);
+         lines = search_lines(&d, fen, 4);
+         EXPECT_NE(best_move(lines), "");
+         EXPECT_TRUE(any_line_has(lines, " tbhits 0"));
+         EXPECT_FALSE(any_line_has(lines, "29743"));
+      }
+
+      // the library keeps the tables it has probed: another path is refused,
+      // an empty one turns the probes off, the same one on again
+      lines = set_path(&d, TableDir);
+      EXPECT_TRUE(any_line_has(lines, "info string Syzygy tables stay those of " + folder.path + ":/nonexistent until the engine restarts"));
+      lines = set_path(&d, "<empty>");
+      EXPECT_TRUE(any_line_has(lines, "info string Syzygy tables off: SyzygyPath is empty"));
+      lines = search_lines(&d, "8/8/8/3k4/8/8/8/KR6 w - - 0 1", 3);
+      EXPECT_FALSE(any_line_has(lines, "tbhits"));
+      lines = set_path(&d, folder.path + ":/nonexistent");
+      EXPECT_TRUE(any_line_has(lines, "5 files found"));
+      lines = search_lines(&d, "8/8/8/3k4/8/8/8/KR6 w - - 0 1", 3);
+      EXPECT_TRUE(any_line_has(lines, "score cp 29743"));
+
+      d.send_line("quit");
+      EXPECT_EQ(d.wait_exit(Answer), 0);
+      EXPECT_EQ(d.stderr_text().find("ERROR"), std::string::npos) << d.stderr_text();
+   }
+}
+
+// A new path replaces the old one as long as no search has probed it.
+TEST(Syzygy, PathChangesBeforeTheFirstSearch) {
+
+   for (const std::string & bin : dialogue_engines()) {
+
+      SCOPED_TRACE(bin);
+      dialogue_t d;
+      ASSERT_TRUE(d.start(bin));
+
+      std::vector<std::string> lines = set_path(&d, "/nonexistent");
+      EXPECT_TRUE(any_line_has(lines, "none found"));
+      lines = set_path(&d, TableDir);
+      EXPECT_TRUE(any_line_has(lines, "info string Syzygy tables: 22 files found in " + TableDir + ", up to 4 men"));
+      lines = set_path(&d, TableDir); // unchanged: nothing to say
+      EXPECT_EQ(lines.size(), 1u);
+
+      // a won pawn ending: the verdict, hits, and a move that keeps the win
+      lines = search_lines(&d, "8/8/8/4k3/8/8/3KP3/8 b - - 0 1", 5);
+      EXPECT_TRUE(any_line_has(lines, "score cp -29743") || any_line_has(lines, "score cp 0"));
+      EXPECT_TRUE(any_line_has(lines, " tbhits "));
+      EXPECT_NE(best_move(lines), "");
+
+      d.send_line("quit");
+      EXPECT_EQ(d.wait_exit(Answer), 0);
    }
 }
 
