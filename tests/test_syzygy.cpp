@@ -45,30 +45,6 @@ const std::string TableDir = std::string(QUORVIL_DATA_DIR) + "/syzygy";
 
 const char FathomBin[] = "/usr/games/fathom";
 
-// Sends standard output (info lines) to /dev/null while alive.
-struct quiet_t {
-
-   int saved = -1;
-
-   quiet_t() {
-      fflush(stdout);
-      saved = dup(STDOUT_FILENO);
-      int null = open("/dev/null", O_WRONLY);
-      if (null >= 0) {
-         dup2(null, STDOUT_FILENO);
-         close(null);
-      }
-   }
-
-   ~quiet_t() {
-      fflush(stdout);
-      if (saved >= 0) {
-         dup2(saved, STDOUT_FILENO);
-         close(saved);
-      }
-   }
-};
-
 // The test data tables loaded into this process, the probe options at their defaults.
 void load_test_tables() {
 
