@@ -146,6 +146,18 @@ void parse_position(const char line[]) {
    }
 }
 
+// Adds the move text to the list when it is a legal move of the board and
+// not there yet (so the list never holds more than the legal moves).
+static void go_add_move(list_t * list, const char word[], const list_t * legal, const board_t * board) {
+
+   size_t length = strlen(word);
+   if (length < 4 || length > MoveTextMax) return;
+
+   int move = move_from_string(word, board);
+
+   if (move != MoveNone && list_contains(legal, move) && !list_contains(list, move)) list_add(list, move);
+}
+
 void parse_go(const char line[]) {
 
    char * string = line_copy(line);
@@ -163,6 +175,14 @@ void parse_go(const char line[]) {
    bool ponder = false;
    double winc = -1.0;
    double wtime = -1.0;
+   int64_t nodes = 0;
+
+   // the legal moves of go searchmoves: the words after it up to the next keyword
+   list_t legal[1];
+   gen_legal_moves(legal, SearchInput.board);
+   list_t search_moves[1];
+   list_clear(search_moves);
+   bool in_search_moves = false;
 
    // the words of the line, ended in place where their blanks were
    char * cursor = string;
@@ -202,19 +222,26 @@ void parse_go(const char line[]) {
       } else if (strcmp(word, "movetime") == 0) {
          movetime = double(parse_int(argument())) * 0.001;
       } else if (strcmp(word, "nodes") == 0) {
-         (void) my_atoll(argument()); // there is no node limit
+         nodes = my_atoll(argument());
       } else if (strcmp(word, "perft") == 0) {
          perft = true;
          perft_depth = next_word(); // a missing depth is answered by go_perft, not fatal
       } else if (strcmp(word, "ponder") == 0) {
          ponder = true;
       } else if (strcmp(word, "searchmoves") == 0) {
-         // the search always considers every legal move; the moves are skipped as unknown words
+         in_search_moves = true;
+         continue;
       } else if (strcmp(word, "winc") == 0) {
          winc = double(parse_int(argument())) * 0.001;
       } else if (strcmp(word, "wtime") == 0) {
          wtime = double(parse_int(argument())) * 0.001;
+      } else {
+         // not a keyword: a move of searchmoves when legal here, else skipped
+         if (in_search_moves) go_add_move(search_moves, word, legal, SearchInput.board);
+         continue;
       }
+
+      in_search_moves = false; // a keyword ends the moves
    }
 
    // a perft counts instead of searching: no search records, no best move
@@ -225,6 +252,14 @@ void parse_go(const char line[]) {
 
    // 2. fresh search records
    search_clear();
+
+   list_copy(SearchInput.search_moves, search_moves);
+
+   // no limit for 0 or below
+   if (nodes > 0) {
+      SearchInput.node_limited = true;
+      SearchInput.node_limit = nodes;
+   }
 
    // 3. the depth limit; mate in n needs 2n - 1 plies ("depth" wins)
    if (depth >= 0) {
@@ -257,8 +292,10 @@ void parse_go(const char line[]) {
       // 5.1
       SearchInput.time_limited = true;
 
-      // 5.2 a reserve of 5% and one second
-      double usable = time * 0.95 - 1.0;
+      // 5.2 a reserve of 5% and the move overhead (one second by default),
+      // any value as given: a negative one only adds to the time
+      double overhead = double(option_get_int("Move Overhead")) / 1000.0;
+      double usable = time * 0.95 - overhead;
       if (usable < 0.0) usable = 0.0;
 
       // 5.3

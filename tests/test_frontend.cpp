@@ -51,6 +51,9 @@ const std::vector<std::string> UciListing = {
    "option name King Safety type spin default 100 min 0 max 400",
    "option name Pawn Structure type spin default 100 min 0 max 400",
    "option name Passed Pawns type spin default 100 min 0 max 400",
+   "option name MultiPV type spin default 1 min 1 max 500",
+   "option name Move Overhead type spin default 1000 min 0 max 10000",
+   "option name Clear Hash type button",
 #if defined(QUORVIL_SYZYGY)
    "option name SyzygyPath type string default <empty>",
    "option name SyzygyProbeDepth type spin default 1 min 1 max 100",
@@ -297,7 +300,7 @@ protected:
    void TearDown() override { option_init(); }
 };
 
-TEST_F(OptionTest, TableHasTwentyRowsWithTheirInitialValues) {
+TEST_F(OptionTest, TableRowsHaveTheirInitialValues) {
 
    int count = 0;
    for (const option_t * opt = &Option[0]; opt->name != NULL; opt++) {
@@ -307,13 +310,11 @@ TEST_F(OptionTest, TableHasTwentyRowsWithTheirInitialValues) {
       EXPECT_STREQ(opt->value, opt->initial) << opt->name;
       EXPECT_NE(opt->value, opt->initial) << opt->name; // a private copy, not the static text
       ASSERT_NE(opt->extra, nullptr) << opt->name;
-      EXPECT_EQ(std::string(opt->type) == "check" || std::string(opt->type) == "string", opt->extra[0] == '\0') << opt->name;
+      bool plain = std::string(opt->type) == "check" || std::string(opt->type) == "button"
+                || std::string(opt->type) == "string";
+      EXPECT_EQ(plain, opt->extra[0] == '\0') << opt->name;
    }
-#if defined(QUORVIL_SYZYGY)
-   EXPECT_EQ(count, 24); // and the four endgame-table options
-#else
-   EXPECT_EQ(count, 20);
-#endif
+   EXPECT_EQ(count, int(UciListing.size()) - 3); // without the two id lines and uciok
 }
 
 TEST_F(OptionTest, SetMatchesNamesWithoutCase) {
@@ -494,6 +495,8 @@ TEST(Frontend, UnknownAndMalformedLinesGetNoAnswer) {
       "setoption value 64 name Hash", // value before name
       "setoption Hash value 64",
       "setoption name value 64", // empty name
+      "setoption name MultiPV", // only a button goes without a value
+      "setoption name Move Overhead 50",
       "setoption name  Hash value 64", // the name is " Hash": no blanks trimmed
       "setoption name Hash  value 64", // the name is "Hash ": no blanks trimmed
       "\t",

@@ -709,6 +709,21 @@ TEST(Syzygy, PathChangesBeforeTheFirstSearch) {
       lines = set_path(&d, TableDir); // unchanged: nothing to say
       EXPECT_EQ(lines.size(), 1u);
 
+      // the tables choose among the moves of go searchmoves: the one asked
+      // for gives the rook away, the other two keep the win
+      d.send_line("position fen 8/8/8/8/8/2k5/8/KR6 w - - 0 1");
+      d.send_line("go depth 3 searchmoves b1b3");
+      bool found = false;
+      lines = d.read_until("bestmove ", Answer, &found);
+      EXPECT_TRUE(found);
+      EXPECT_EQ(best_move(lines), "b1b3");
+      EXPECT_TRUE(any_line_has(lines, "score cp 0 "));
+      d.send_line("go depth 3 searchmoves b1b3 b1b4 a1a2 b1h1");
+      lines = d.read_until("bestmove ", Answer, &found);
+      EXPECT_TRUE(found);
+      EXPECT_TRUE(best_move(lines) == "a1a2" || best_move(lines) == "b1h1") << best_move(lines);
+      EXPECT_TRUE(any_line_has(lines, "score cp 29743 "));
+
       // a won pawn ending: the verdict, hits, and a move that keeps the win
       lines = search_lines(&d, "8/8/8/4k3/8/8/3KP3/8 b - - 0 1", 5);
       EXPECT_TRUE(any_line_has(lines, "score cp -29743") || any_line_has(lines, "score cp 0"));
