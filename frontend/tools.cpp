@@ -48,7 +48,7 @@ int eval_command(int argc, char * argv[]);
 int bench_command(int argc, char * argv[]);
 
 const tool_t Tools[] = {
-   { "perft", "DEPTH [FEN]", "leaves of the legal move tree per root move, DEPTH 1 to 20", perft_command },
+   { "perft", "DEPTH [FEN]", "leaves of the legal move tree per root move, DEPTH 1 to 20; --chess960 before DEPTH: a Chess960 FEN, castles as king takes rook", perft_command },
    { "eval", "[FEN]", "the terms of the static evaluation and its total", eval_command },
    { "bench", "[DEPTH]", "a fixed-depth search of the built-in positions: the node-count signature; DEPTH 1 to 63, default 7", bench_command },
 };
@@ -139,6 +139,13 @@ int perft_command(int argc, char * argv[]) {
 
    const tool_t * tool = tools_find("perft");
 
+   // Chess960: the castling field names the rooks, castles are king takes rook
+   const bool chess960 = argc >= 1 && std::string(argv[0]) == "--chess960";
+   if (chess960) {
+      argc--;
+      argv++;
+   }
+
    // the depth
    const int depth = argc >= 1 ? tools_depth(argv[0], PerftMaxDepth) : 0;
    if (depth == 0) return tools_usage_error(tool, "the depth must be a number from 1 to %d", PerftMaxDepth);
@@ -148,7 +155,12 @@ int perft_command(int argc, char * argv[]) {
    if (tools_word_nb(fen) > FenFieldMax) return tools_usage_error(tool, "too many arguments: a FEN has at most %d fields", FenFieldMax);
 
    static board_t board[1]; // large: kept off the stack
-   board_from_fen(board, fen.c_str()); // a bad FEN or an illegal position ends the program here
+   // a bad FEN or an illegal position ends the program here
+   if (chess960) {
+      board_from_fen_chess960(board, fen.c_str());
+   } else {
+      board_from_fen(board, fen.c_str());
+   }
 
    perft_divide(board, depth);
 
@@ -294,7 +306,7 @@ void perft_divide(board_t * board, int depth) {
       total += count;
 
       char string[MoveStringSize];
-      move_to_string(move, string, MoveStringSize);
+      move_to_uci(move, board, string, MoveStringSize);
       send("%s: %" PRIu64, string, count);
    }
 

@@ -54,6 +54,7 @@ const std::vector<std::string> UciListing = {
    "option name MultiPV type spin default 1 min 1 max 500",
    "option name Move Overhead type spin default 1000 min 0 max 10000",
    "option name Clear Hash type button",
+   "option name UCI_Chess960 type check default false",
 #if defined(QUORVIL_SYZYGY)
    "option name SyzygyPath type string default <empty>",
    "option name SyzygyProbeDepth type spin default 1 min 1 max 100",
