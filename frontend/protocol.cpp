@@ -25,6 +25,7 @@
 #include "position/square.h"
 #include "position/vector.h"
 #include "search/search.h"
+#include "search/syzygy.h"
 #include "search/thread.h"
 #include "search/trans.h"
 #include "search/value.h"
@@ -193,9 +194,10 @@ void loop_step() {
 
    } else if (strcmp(string, "ucinewgame") == 0) {
 
-      if (idle && Init) {
-         init();
-         trans_clear(Trans);
+      if (idle && Init) trans_clear(Trans);
+      if (idle) {
+         init_syzygy();
+         init_threads();
       }
    }
 }
@@ -209,9 +211,9 @@ void event() {
 
 void init() {
 
-   // "Threads" takes effect whenever it is read while no search runs; the
-   // pool changes only when the count does
-   search_threads_set(option_get_int("Threads"));
+   // the endgame tables follow "SyzygyPath", the helpers "Threads", whenever they change
+   init_syzygy();
+   init_threads();
 
    if (Init) return;
 
@@ -232,6 +234,17 @@ void init() {
 
    // the helpers' cache entries were weighed with the weights before
    search_threads_clear_caches();
+}
+
+void init_threads() {
+
+   // the pool changes only when the count does
+   search_threads_set(option_get_int("Threads"));
+}
+
+void init_syzygy() {
+
+   if (syzygy_available()) syzygy_load(option_get_string("SyzygyPath"));
 }
 
 uint32_t init_trans_positions(int hash) {

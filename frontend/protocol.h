@@ -30,9 +30,14 @@ void loop_reset();
 void loop_step();
 // Serves the lines waiting on standard input until none is left or a stop is requested.
 void event();
-// Applies "Threads", and builds the option-dependent tables once (transposition
-// table, caches, evaluation weights); only while no search runs.
+// Builds the option-dependent tables once (transposition table, caches, evaluation
+// weights); each time, loads the endgame tables of "SyzygyPath" when it has changed
+// and applies "Threads". Only while no search runs.
 void init();
+// Loads the endgame tables of "SyzygyPath" when it has changed (while idle).
+void init_syzygy();
+// Makes the helper threads "Threads" asks for (while idle; held to 1 .. 256).
+void init_threads();
 // The number of 16-byte transposition entries init allocates for a "Hash" value in
 // megabytes; values outside 1 .. 1024 count as the nearer bound.
 uint32_t init_trans_positions(int hash);

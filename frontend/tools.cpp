@@ -48,7 +48,7 @@ int eval_command(int argc, char * argv[]);
 int bench_command(int argc, char * argv[]);
 
 const tool_t Tools[] = {
-   { "perft", "DEPTH [FEN]", "leaves of the legal move tree per root move, DEPTH 1 to 20; --chess960 before DEPTH: a Chess960 FEN, castles as king takes rook", perft_command },
+   { "perft", "[--chess960] DEPTH [FEN]", "leaves of the legal move tree per root move, DEPTH 1 to 20; --chess960: the FEN and the castles as under UCI_Chess960", perft_command },
    { "eval", "[FEN]", "the terms of the static evaluation and its total", eval_command },
    { "bench", "[DEPTH]", "a fixed-depth search of the built-in positions: the node-count signature; DEPTH 1 to 63, default 7", bench_command },
 };
@@ -78,7 +78,7 @@ int tools_usage_error(const tool_t * tool, const char format[], ...) {
    if (tool != nullptr) {
       fprintf(stderr, "\nusage: quorvil %s %s\n", tool->name, tool->arguments);
    } else {
-      fprintf(stderr, "\nusage: quorvil [perft DEPTH [FEN] | eval [FEN] | bench [DEPTH] | --help]\n");
+      fprintf(stderr, "\nusage: quorvil [perft [--chess960] DEPTH [FEN] | eval [FEN] | bench [DEPTH] | --help]\n");
    }
 
    return UsageStatus;
@@ -88,12 +88,12 @@ int tools_usage_error(const tool_t * tool, const char format[], ...) {
 int help_command() {
 
    printf("Quorvil 2.0, a UCI chess engine by Brannoch.\n\n");
-   printf("usage: %-28s%s\n", "quorvil", "the UCI dialogue on standard input and output, for a GUI or a match runner");
+   printf("usage: %-40s%s\n", "quorvil", "the UCI dialogue on standard input and output, for a GUI or a match runner");
    for (const tool_t & tool : Tools) {
       std::string line = std::string("quorvil ") + tool.name + " " + tool.arguments;
-      printf("       %-28s%s\n", line.c_str(), tool.summary);
+      printf("       %-40s%s\n", line.c_str(), tool.summary);
    }
-   printf("       %-28s%s\n", "quorvil --help | -h", "this text");
+   printf("       %-40s%s\n", "quorvil --help | -h", "this text");
    printf("\nA FEN is one quoted argument or its fields; without one, the start position.\n");
    printf("Exit status: 0 when done, 1 when a FEN cannot be used, 2 on a usage error.\n");
 

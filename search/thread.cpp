@@ -20,6 +20,7 @@
 // that the owner's stores do not slow down the other threads.
 struct alignas(64) thread_slot_t {
    std::atomic<int64_t> node_count; // nodes of the current search, as of the owner's last check
+   std::atomic<int64_t> tb_hits; // endgame-table hits of the current search, as of the same check
    std::atomic<int> depth; // depth of the iteration the owner is searching
    int cache_date; // Pool->cache_date when the owner last emptied its caches (owner only)
 };
@@ -146,6 +147,7 @@ void search_threads_start() {
 
       for (int id = 0; id < Pool->count; id++) {
          Pool->slot[id].node_count.store(0, std::memory_order_relaxed);
+         Pool->slot[id].tb_hits.store(0, std::memory_order_relaxed);
          Pool->slot[id].depth.store(0, std::memory_order_relaxed);
       }
 
@@ -191,11 +193,12 @@ void search_threads_check_caches(int id) {
    }
 }
 
-void search_threads_publish(int id, int64_t node_count) {
+void search_threads_publish(int id, int64_t node_count, int64_t tb_hits) {
 
    assert(id >= 0 && id < Pool->count);
 
    Pool->slot[id].node_count.store(node_count, std::memory_order_relaxed);
+   Pool->slot[id].tb_hits.store(tb_hits, std::memory_order_relaxed);
 }
 
 int64_t search_threads_node_count() {
@@ -204,6 +207,17 @@ int64_t search_threads_node_count() {
 
    for (int id = 1; id < Pool->count; id++) {
       sum += Pool->slot[id].node_count.load(std::memory_order_relaxed);
+   }
+
+   return sum;
+}
+
+int64_t search_threads_tb_hits() {
+
+   int64_t sum = 0;
+
+   for (int id = 1; id < Pool->count; id++) {
+      sum += Pool->slot[id].tb_hits.load(std::memory_order_relaxed);
    }
 
    return sum;

@@ -31,10 +31,12 @@ void search_threads_clear_caches();
 // Empties helper id's caches if the weights changed since it last looked.
 void search_threads_check_caches(int id);
 
-// Publishes the node count of thread id in the current search.
-void search_threads_publish(int id, int64_t node_count);
+// Publishes the node count and endgame-table hits of thread id in the current search.
+void search_threads_publish(int id, int64_t node_count, int64_t tb_hits);
 // The node counts the helpers have published in the current search, summed.
 int64_t search_threads_node_count();
+// The endgame-table hits the helpers have published in the current search, summed.
+int64_t search_threads_tb_hits();
 // Publishes the depth of the iteration thread id is starting.
 void search_threads_set_depth(int id, int depth);
 // The depth a helper's next iteration searches: depth, or deeper while half

@@ -56,6 +56,12 @@ const std::vector<std::string> UciListing = {
    "option name Move Overhead type spin default 1000 min 0 max 10000",
    "option name Clear Hash type button",
    "option name UCI_Chess960 type check default false",
+#if defined(QUORVIL_SYZYGY)
+   "option name SyzygyPath type string default <empty>",
+   "option name SyzygyProbeDepth type spin default 1 min 1 max 100",
+   "option name SyzygyProbeLimit type spin default 7 min 0 max 7",
+   "option name Syzygy50MoveRule type check default true",
+#endif
    "uciok",
 };
 
@@ -306,7 +312,8 @@ TEST_F(OptionTest, TableRowsHaveTheirInitialValues) {
       EXPECT_STREQ(opt->value, opt->initial) << opt->name;
       EXPECT_NE(opt->value, opt->initial) << opt->name; // a private copy, not the static text
       ASSERT_NE(opt->extra, nullptr) << opt->name;
-      bool plain = std::string(opt->type) == "check" || std::string(opt->type) == "button";
+      bool plain = std::string(opt->type) == "check" || std::string(opt->type) == "button"
+                || std::string(opt->type) == "string";
       EXPECT_EQ(plain, opt->extra[0] == '\0') << opt->name;
    }
    EXPECT_EQ(count, int(UciListing.size()) - 3); // without the two id lines and uciok
@@ -563,7 +570,7 @@ TEST(Frontend, FatalErrorsPrintOneLineAndExitWithOne) {
 // says what is wrong, shows the usage and exits with 2; neither reads input.
 TEST(Frontend, HelpAndUsageErrors) {
 
-   const std::string generic_usage = "usage: quorvil [perft DEPTH [FEN] | eval [FEN] | bench [DEPTH] | --help]";
+   const std::string generic_usage = "usage: quorvil [perft [--chess960] DEPTH [FEN] | eval [FEN] | bench [DEPTH] | --help]";
 
    std::vector<std::string> help;
    for (const std::string & bin : dialogue_engines()) {
@@ -574,7 +581,7 @@ TEST(Frontend, HelpAndUsageErrors) {
          EXPECT_EQ(r.err, "");
          ASSERT_FALSE(r.out.empty());
          EXPECT_EQ(r.out.front(), "Quorvil 2.0, a UCI chess engine by Brannoch.");
-         for (const char * usage : { "usage: quorvil ", "       quorvil perft DEPTH [FEN] ", "       quorvil eval [FEN] ", "       quorvil bench [DEPTH] ", "       quorvil --help | -h " }) {
+         for (const char * usage : { "usage: quorvil ", "       quorvil perft [--chess960] DEPTH [FEN] ", "       quorvil eval [FEN] ", "       quorvil bench [DEPTH] ", "       quorvil --help | -h " }) {
             EXPECT_TRUE(std::any_of(r.out.begin(), r.out.end(), [usage](const std::string & line) { return line.starts_with(usage); })) << usage;
          }
          EXPECT_EQ(std::count(r.out.begin(), r.out.end(), "uciok"), 0); // the dialogue did not start
