@@ -30,13 +30,18 @@ void loop_reset();
 void loop_step();
 // Serves the lines waiting on standard input until none is left or a stop is requested.
 void event();
-// Builds the option-dependent tables once (transposition table, caches, evaluation weights).
+// Builds the option-dependent tables (transposition table, caches, evaluation
+// weights) the first time, and later rebuilds those whose options changed.
 void init();
+// Builds the evaluation caches (empty) and weight tables from the current weights.
+void init_eval();
 // The number of 16-byte transposition entries init allocates for a "Hash" value in
 // megabytes; values outside 1 .. 1024 count as the nearer bound.
 uint32_t init_trans_positions(int hash);
 
-// Reads one line from standard input (newline removed); exits with status 0 at end of input.
+// Reads one line from standard input (newline and CR removed). At end of input
+// during a search it requests a stop and gives an empty line; otherwise it
+// sends a held-back best move and exits with status 0.
 void get(char string[], int size);
 // Writes one formatted line (printf conventions) to standard output, adding the newline.
 void send(const char format[], ...) __attribute__((format(printf, 1, 2)));

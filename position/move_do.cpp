@@ -263,6 +263,8 @@ static inline void castle_rook(int king_to, int * rook_from, int * rook_to) {
       castle_rook(to, &rook_from, &rook_to);
       square_move(board, rook_from, rook_to, RookFlag | colour_flag(me), true);
    }
+
+   assert(board_bits_is_ok(board));
 }
 
 // flatten: as in move_do
@@ -307,6 +309,8 @@ static inline void castle_rook(int king_to, int * rook_from, int * rook_to) {
    board->key = undo->key;
    board->pawn_key = undo->pawn_key;
    board->material_key = undo->material_key;
+
+   assert(board_bits_is_ok(board));
 }
 
 void move_do_null(board_t * board, undo_t * undo) {

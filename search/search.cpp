@@ -34,6 +34,7 @@ search_best_t SearchBest;
 
 static void search_make_room(board_t * board);
 static void search_iterate();
+static void search_fall_back();
 
 void search_clear() {
 
@@ -52,7 +53,7 @@ void search_clear() {
    SearchInfo.check_interval = CheckInterval;
    SearchInfo.last_report_time = 0.0;
    SearchInfo.poll_input = true;
-   SearchInfo.give_way_time = GiveWayTime;
+   SearchInfo.give_way_nodes = GiveWayNodes;
 
    // SearchRoot: everything but the move list
    SearchRoot.depth = 0;
@@ -87,7 +88,7 @@ void search_update_current() {
 
    double elapsed = my_timer_elapsed_real(timer);
    SearchCurrent.elapsed = elapsed;
-   SearchCurrent.nodes_per_second = (elapsed >= 1.0) ? double(SearchCurrent.node_count) / elapsed : 0.0;
+   SearchCurrent.nodes_per_second = (elapsed > 0.0) ? double(SearchCurrent.node_count) / elapsed : 0.0;
    SearchCurrent.cpu_usage = my_timer_cpu_usage(timer);
 }
 
@@ -200,13 +201,14 @@ void search_check() {
 
    // The first iteration runs to its end, except one that has run far longer
    // than an ordinary depth 1: in a position thick with captures and checks
-   // depth 1 alone can take seconds, and waiting for it would lose a short
-   // clock or leave a stop unanswered. That one gives way to stop and to the
-   // clock (never to a depth limit) once it has a searched root move to report.
+   // depth 1 alone can take seconds, even its first root move, and waiting
+   // for it would lose a short clock or leave a stop unanswered. That one
+   // gives way to stop and to the hard time limit (never to the soft one or
+   // a depth limit), with or without a searched root move.
    if (!SearchInfo.stop_allowed) {
-      stop = SearchBest.move != MoveNone
-          && SearchCurrent.elapsed >= SearchInfo.give_way_time
-          && (SearchInfo.stop_requested || (time_up && !SearchInput.infinite));
+      bool hard_up = SearchInput.time_limited && SearchCurrent.elapsed >= SearchInput.hard_time_limit;
+      stop = SearchCurrent.node_count >= SearchInfo.give_way_nodes
+          && (SearchInfo.stop_requested || (hard_up && !SearchInput.infinite));
    }
 
    if (stop) longjmp(SearchInfo.abort_point, 1);
@@ -230,6 +232,7 @@ void search() {
    // in search_iterate, whose frame the jump discards.
    if (setjmp(SearchInfo.abort_point) != 0) {
       search_update_current();
+      search_fall_back();
       return;
    }
 
@@ -246,6 +249,12 @@ static void search_iterate() {
    my_timer_reset(&SearchCurrent.timer);
    my_timer_start(&SearchCurrent.timer);
 
+   // no legal move: the game is over, and this line says how. The
+   // iterations still run as for any root (each counts its root node) but
+   // have nothing to report.
+   bool terminal = SearchRoot.moves->size == 0;
+   if (terminal) send("info depth 0 score %s 0", board_is_check(SearchInput.board) ? "mate" : "cp");
+
    trans_inc_date(Trans);
    sort_init();
    search_full_init(SearchRoot.moves, SearchCurrent.board);
@@ -254,7 +263,7 @@ static void search_iterate() {
    for (int depth = 1; depth < MaxDepth; depth++) {
 
       // 4.1
-      send("info depth %d", depth);
+      if (!terminal) send("info depth %d", depth);
 
       // 4.2
       SearchRoot.score_dropped = false;
@@ -269,12 +278,14 @@ static void search_iterate() {
       // 4.5 the iteration summary
       search_update_current();
 
-      send("info depth %d seldepth %d time %.0f nodes %lld nps %.0f",
-           depth,
-           SearchCurrent.max_height,
-           SearchCurrent.elapsed * 1000.0,
-           (long long) SearchCurrent.node_count,
-           SearchCurrent.nodes_per_second);
+      if (!terminal) {
+         send("info depth %d seldepth %d time %.0f nodes %lld nps %.0f",
+              depth,
+              SearchCurrent.max_height,
+              SearchCurrent.elapsed * 1000.0,
+              (long long) SearchCurrent.node_count,
+              SearchCurrent.nodes_per_second);
+      }
 
       // 4.6
       SearchInfo.stop_allowed = true;
@@ -325,6 +336,18 @@ static void search_iterate() {
    }
 
    // 5. (after depth 63 the search ends also when infinite)
+}
+
+// A first iteration stopped before any root move was searched answers with
+// the move it would have searched first: the root list's first move, in the
+// order the first iteration gave it (no root move has been scored to change it).
+static void search_fall_back() {
+
+   if (SearchBest.move != MoveNone || SearchRoot.moves->size == 0) return;
+
+   SearchBest.move = SearchRoot.moves->move[0];
+   SearchBest.pv[0] = uint16_t(SearchBest.move);
+   SearchBest.pv[1] = MoveNone;
 }
 
 // Keeps the board's key stack low enough for the search's deepest line.
