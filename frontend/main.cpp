@@ -1,7 +1,6 @@
 // main.cpp: the program entry: either the UCI dialogue or a command-line tool.
 
 #include <cstdio>
-#include <cstring>
 
 #include "frontend/protocol.h"
 #include "frontend/tools.h"
@@ -11,21 +10,8 @@ int main(int argc, char * argv[]) {
 
    util_init();
 
-   // the command-line tools print no banner: their output is theirs alone
-   if (argc >= 2) {
-      if (strcmp(argv[1], "perft") == 0) {
-         loop_startup();
-         return perft_command(argc - 2, argv + 2);
-      }
-      if (strcmp(argv[1], "eval") == 0) {
-         loop_startup();
-         return eval_command(argc - 2, argv + 2);
-      }
-      if (strcmp(argv[1], "bench") == 0) {
-         loop_startup();
-         return bench_command(argc - 2, argv + 2);
-      }
-   }
+   // any argument names a tool (or asks for the usage); a tool prints no banner
+   if (argc >= 2) return tools_command(argc - 1, argv + 1);
 
    // the banner comes before any command is read; it is not a UCI message
    fputs("Quorvil 2.0 UCI by Brannoch\n", stdout);

@@ -29,6 +29,9 @@ option_t Option[] = {
    { "King Safety", true, "100", "spin", "min 0 max 400", NULL },
    { "Pawn Structure", true, "100", "spin", "min 0 max 400", NULL },
    { "Passed Pawns", true, "100", "spin", "min 0 max 400", NULL },
+   { "MultiPV", true, "1", "spin", "min 1 max 500", NULL },
+   { "Move Overhead", true, "1000", "spin", "min 0 max 10000", NULL },
+   { "Clear Hash", true, "", "button", "", NULL },
    { NULL, false, NULL, NULL, NULL, NULL },
 };
 
@@ -42,6 +45,12 @@ static option_t * option_find(const char name[]) {
    return NULL;
 }
 
+// Whether the row is a button: an action, with no value of its own.
+static bool row_is_button(const option_t * opt) {
+
+   return my_string_equal(opt->type, "button");
+}
+
 void option_init() {
 
    for (option_t * opt = &Option[0]; opt->name != NULL; opt++) {
@@ -53,12 +62,21 @@ void option_list() {
 
    for (const option_t * opt = &Option[0]; opt->name != NULL; opt++) {
       if (!opt->declare) continue;
-      if (opt->extra != NULL && opt->extra[0] != '\0') {
+      if (row_is_button(opt)) { // an action, with no value to show
+         send("option name %s type %s", opt->name, opt->type);
+      } else if (opt->extra != NULL && opt->extra[0] != '\0') {
          send("option name %s type %s default %s %s", opt->name, opt->type, opt->value, opt->extra);
       } else {
          send("option name %s type %s default %s", opt->name, opt->type, opt->value);
       }
    }
+}
+
+bool option_is_button(const char name[]) {
+
+   const option_t * opt = option_find(name);
+
+   return opt != NULL && row_is_button(opt);
 }
 
 bool option_set(const char name[], const char value[]) {

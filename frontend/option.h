@@ -12,8 +12,8 @@ struct option_t {
    const char * name; // shown to the interface, matched without regard to case
    bool declare; // listed in the answer to uci
    const char * initial; // value given at start-up
-   const char * type; // "spin", "check" or "combo"
-   const char * extra; // bounds of a spin, choices of a combo, "" for a check
+   const char * type; // "spin", "check", "combo" or "button"
+   const char * extra; // bounds of a spin, choices of a combo, "" for a check or a button
    const char * value; // current value: a private heap copy once set
 };
 
@@ -24,6 +24,9 @@ extern option_t Option[];
 void option_init();
 // Sends one "option name ..." line for every declared option, in table order.
 void option_list();
+// Whether the named option is a button, an action that setoption presses
+// (listed without a default); false for an unknown name.
+bool option_is_button(const char name[]);
 // Sets the named option's value text; false (nothing changed) for an unknown name.
 bool option_set(const char name[], const char value[]);
 // The named option's value text; an unknown name is fatal.

@@ -8,6 +8,7 @@
 
 #include "frontend/option.h"
 #include "frontend/protocol.h"
+#include "frontend/tools.h"
 #include "frontend/util.h"
 #include "movegen/move_legal.h"
 #include "position/board.h"
@@ -23,6 +24,12 @@ static_assert(PositionStackReserve < StackSize, "the position command must be ab
 
 // The longest move text: origin, destination and a promotion letter.
 static constexpr int MoveTextMax = 5;
+
+#ifdef QUORVIL_FUZZ
+// A fuzzed line may ask for any perft depth, and a perft reads no input until
+// it ends: the fuzzing build holds it shallow so that every input stays quick.
+static constexpr int GoPerftFuzzDepth = 3;
+#endif
 
 // A copy of the command line that the parsers may cut into pieces.
 static char LineCopy[LineSize];
@@ -68,6 +75,28 @@ static double parse_clock(const char string[]) {
 // Whether the board has room on its key stack for one more game move.
 static bool position_has_room(const board_t * board) {
    return board->stack_size < StackSize - PositionStackReserve;
+}
+
+// "go perft D": the perft tool's divide of the current position. A depth the
+// tool would refuse is answered with an info string, so the session goes on.
+static void go_perft(const char depth_string[]) {
+
+   int depth = depth_string != nullptr ? tools_depth(depth_string, PerftMaxDepth) : 0;
+
+   if (depth == 0) {
+      send("info string perft depth must be a number from 1 to %d", PerftMaxDepth);
+      return;
+   }
+
+#ifdef QUORVIL_FUZZ
+   if (depth > GoPerftFuzzDepth) depth = GoPerftFuzzDepth;
+#endif
+
+   // counted on a copy: the current position stays as the position command left it
+   static board_t board[1]; // large: kept off the stack
+   board_copy(board, SearchInput.board);
+
+   perft_divide(board, depth);
 }
 
 void parse_position(const char line[]) {
@@ -128,6 +157,18 @@ void parse_position(const char line[]) {
    }
 }
 
+// Adds the move text to the list when it is a legal move of the board and
+// not there yet (so the list never holds more than the legal moves).
+static void go_add_move(list_t * list, const char word[], const list_t * legal, const board_t * board) {
+
+   size_t length = strlen(word);
+   if (length < 4 || length > MoveTextMax) return;
+
+   int move = move_from_string(word, board);
+
+   if (move != MoveNone && list_contains(legal, move) && !list_contains(list, move)) list_add(list, move);
+}
+
 void parse_go(const char line[]) {
 
    char * string = line_copy(line);
@@ -141,9 +182,19 @@ void parse_go(const char line[]) {
    bool mate_given = false;
    int movestogo = -1;
    double movetime = -1.0;
+   bool perft = false;
+   const char * perft_depth = nullptr;
    bool ponder = false;
    double winc = -1.0;
    double wtime = -1.0;
+   int64_t nodes = 0;
+
+   // the legal moves of go searchmoves: the words after it up to the next keyword
+   list_t legal[1];
+   gen_legal_moves(legal, SearchInput.board);
+   list_t search_moves[1];
+   list_clear(search_moves);
+   bool in_search_moves = false;
 
    // the words of the line, ended in place where their blanks were
    char * cursor = string;
@@ -185,20 +236,44 @@ void parse_go(const char line[]) {
       } else if (strcmp(word, "movetime") == 0) {
          movetime = parse_clock(argument());
       } else if (strcmp(word, "nodes") == 0) {
-         (void) my_atoll(argument()); // there is no node limit
+         nodes = my_atoll(argument());
+      } else if (strcmp(word, "perft") == 0) {
+         perft = true;
+         perft_depth = next_word(); // a missing depth is answered by go_perft, not fatal
       } else if (strcmp(word, "ponder") == 0) {
          ponder = true;
       } else if (strcmp(word, "searchmoves") == 0) {
-         // the search always considers every legal move; the moves are skipped as unknown words
+         in_search_moves = true;
+         continue;
       } else if (strcmp(word, "winc") == 0) {
          winc = double(parse_int(argument())) * 0.001;
       } else if (strcmp(word, "wtime") == 0) {
          wtime = parse_clock(argument());
+      } else {
+         // not a keyword: a move of searchmoves when legal here, else skipped
+         if (in_search_moves) go_add_move(search_moves, word, legal, SearchInput.board);
+         continue;
       }
+
+      in_search_moves = false; // a keyword ends the moves
+   }
+
+   // a perft counts instead of searching: no search records, no best move
+   if (perft) {
+      go_perft(perft_depth);
+      return;
    }
 
    // 2. fresh search records
    search_clear();
+
+   list_copy(SearchInput.search_moves, search_moves);
+
+   // no limit for 0 or below
+   if (nodes > 0) {
+      SearchInput.node_limited = true;
+      SearchInput.node_limit = nodes;
+   }
 
    // 3. the depth limit; mate in n needs 2n - 1 plies ("depth" wins)
    if (depth >= 0) {
@@ -231,8 +306,10 @@ void parse_go(const char line[]) {
       // 5.1
       SearchInput.time_limited = true;
 
-      // 5.2 a reserve of 5% and one second
-      double usable = time * 0.95 - 1.0;
+      // 5.2 a reserve of 5% and the move overhead (one second by default),
+      // any value as given: a negative one only adds to the time
+      double overhead = double(option_get_int("Move Overhead")) / 1000.0;
+      double usable = time * 0.95 - overhead;
       if (usable < 0.0) usable = 0.0;
 
       // 5.3

@@ -61,11 +61,25 @@ static bool string_start_with(const char string[], const char start[]) {
    return strncmp(string, start, strlen(start)) == 0;
 }
 
-// Executes a "setoption " line: "name <name> value <value>", blanks kept.
+// Runs the action of a button option; the command loop takes setoption
+// only while idle, so no search is using what it changes.
+static void press_button(const char name[]) {
+
+   // before the first init there is no table, and init allocates it empty
+   if (my_string_equal(name, "Clear Hash") && Init) trans_clear(Trans);
+}
+
+// Executes a "setoption " line: "name <name> value <value>", blanks kept;
+// a button needs no value part, and is pressed whatever value comes.
 static void parse_setoption(char string[]) {
 
    char * name = strstr(string, "name ");
    char * value = strstr(string, "value ");
+
+   if (name != NULL && value == NULL) {
+      if (option_is_button(name + 5)) press_button(name + 5);
+      return;
+   }
 
    if (name == NULL || value == NULL || value < name) return;
 
@@ -74,6 +88,11 @@ static void parse_setoption(char string[]) {
    value[-1] = '\0';
    name = (value == name + 5) ? value - 1 : name + 5;
    value += 6;
+
+   if (option_is_button(name)) {
+      press_button(name);
+      return;
+   }
 
    option_set(name, value);
 }

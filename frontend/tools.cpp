@@ -1,13 +1,18 @@
 // tools.cpp: the command-line tools. Each reads its arguments, sets up what
 // the dialogue would have set up by then, asks the engine module for its
-// figures and prints them; none reads standard input.
+// figures and prints them; none reads standard input. A command line they
+// cannot use gets one line saying what is wrong, the tool's usage and exit
+// status 2; a FEN the engine cannot use is fatal as in the dialogue (status 1).
 
 #include "frontend/tools.h"
 
+#include <cassert>
 #include <cinttypes>
+#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "eval/eval.h"
@@ -25,16 +30,74 @@
 
 namespace {
 
-// The depth argument as a number from 1 to PerftMaxDepth, or 0 when it is anything else.
-int perft_depth(const char string[]) {
-   int depth = 0;
-   int length = 0;
-   for (const char * ptr = string; *ptr != '\0'; ptr++, length++) {
-      if (*ptr < '0' || *ptr > '9' || length >= 3) return 0;
-      depth = depth * 10 + (*ptr - '0');
+// The most blank-separated words a FEN has: placement, side, castling,
+// en passant and the two move counters.
+constexpr int FenFieldMax = 6;
+
+// One tool of the command line: its first argument, the rest of its usage
+// line, what it does (for --help) and the routine that runs it.
+struct tool_t {
+   const char * name;
+   const char * arguments;
+   const char * summary;
+   int (*run)(int argc, char * argv[]);
+};
+
+int perft_command(int argc, char * argv[]);
+int eval_command(int argc, char * argv[]);
+int bench_command(int argc, char * argv[]);
+
+const tool_t Tools[] = {
+   { "perft", "DEPTH [FEN]", "leaves of the legal move tree per root move, DEPTH 1 to 20", perft_command },
+   { "eval", "[FEN]", "the terms of the static evaluation and its total", eval_command },
+   { "bench", "[DEPTH]", "a fixed-depth search of the built-in positions: the node-count signature; DEPTH 1 to 63, default 7", bench_command },
+};
+
+static_assert(PerftMaxDepth == 20 && MaxDepth - 1 == 63 && BenchDefaultDepth == 7, "the tool summaries name the depth ranges");
+
+// The tool of that name, or nullptr.
+const tool_t * tools_find(const char name[]) {
+   for (const tool_t & tool : Tools) {
+      if (strcmp(tool.name, name) == 0) return &tool;
    }
-   if (depth < 1 || depth > PerftMaxDepth) return 0;
-   return depth;
+   return nullptr;
+}
+
+// Says on standard error what is wrong with the command line and how the tool
+// is used; returns the usage status for the caller to exit with.
+__attribute__((format(printf, 2, 3)))
+int tools_usage_error(const tool_t * tool, const char format[], ...) {
+
+   fprintf(stderr, "%s: ", tool != nullptr ? tool->name : "quorvil");
+
+   va_list ap;
+   va_start(ap, format);
+   vfprintf(stderr, format, ap);
+   va_end(ap);
+
+   if (tool != nullptr) {
+      fprintf(stderr, "\nusage: quorvil %s %s\n", tool->name, tool->arguments);
+   } else {
+      fprintf(stderr, "\nusage: quorvil [perft DEPTH [FEN] | eval [FEN] | bench [DEPTH] | --help]\n");
+   }
+
+   return UsageStatus;
+}
+
+// The usage text of --help, on standard output.
+int help_command() {
+
+   printf("Quorvil 2.0, a UCI chess engine by Brannoch.\n\n");
+   printf("usage: %-28s%s\n", "quorvil", "the UCI dialogue on standard input and output, for a GUI or a match runner");
+   for (const tool_t & tool : Tools) {
+      std::string line = std::string("quorvil ") + tool.name + " " + tool.arguments;
+      printf("       %-28s%s\n", line.c_str(), tool.summary);
+   }
+   printf("       %-28s%s\n", "quorvil --help | -h", "this text");
+   printf("\nA FEN is one quoted argument or its fields; without one, the start position.\n");
+   printf("Exit status: 0 when done, 1 when a FEN cannot be used, 2 on a usage error.\n");
+
+   return EXIT_SUCCESS;
 }
 
 // The FEN given as one argument or as its fields; the start position when there are none.
@@ -46,6 +109,18 @@ std::string tools_fen(int argc, char * argv[]) {
       fen += argv[i];
    }
    return fen;
+}
+
+// The number of blank-separated words of the text.
+int tools_word_nb(const std::string & text) {
+   int count = 0;
+   bool in_word = false;
+   for (char c : text) {
+      const bool blank = c == ' ';
+      if (!blank && !in_word) count++;
+      in_word = !blank;
+   }
+   return count;
 }
 
 // The score of a bench search's best move as a report shows it.
@@ -60,55 +135,34 @@ void bench_score(int value, char string[], int size) {
    }
 }
 
-} // namespace
-
 int perft_command(int argc, char * argv[]) {
 
+   const tool_t * tool = tools_find("perft");
+
    // the depth
-   const int depth = argc >= 1 ? perft_depth(argv[0]) : 0;
-   if (depth == 0) {
-      fprintf(stderr, "perft: the depth must be a number from 1 to %d\n", PerftMaxDepth);
-      fprintf(stderr, "usage: quorvil perft DEPTH [FEN]\n");
-      return 2;
-   }
+   const int depth = argc >= 1 ? tools_depth(argv[0], PerftMaxDepth) : 0;
+   if (depth == 0) return tools_usage_error(tool, "the depth must be a number from 1 to %d", PerftMaxDepth);
 
    // the position: the start position, or a FEN as one argument or as its fields
    std::string fen = tools_fen(argc - 1, argv + 1);
+   if (tools_word_nb(fen) > FenFieldMax) return tools_usage_error(tool, "too many arguments: a FEN has at most %d fields", FenFieldMax);
 
-   board_t board[1];
+   static board_t board[1]; // large: kept off the stack
    board_from_fen(board, fen.c_str()); // a bad FEN or an illegal position ends the program here
 
-   // one line per legal root move, in generation order
-   list_t list[1];
-   gen_legal_moves(list, board);
+   perft_divide(board, depth);
 
-   uint64_t total = 0;
-   for (int i = 0; i < list->size; i++) {
-      const int move = list->move[i];
-      undo_t undo[1];
-      move_do(board, move, undo);
-      const uint64_t count = perft_count(board, depth - 1);
-      move_undo(board, move, undo);
-      total += count;
-
-      char string[MoveStringSize];
-      move_to_string(move, string, MoveStringSize);
-      printf("%s: %" PRIu64 "\n", string, count);
-   }
-
-   printf("\nNodes searched: %" PRIu64 "\n", total);
-   fflush(stdout);
-
-   return 0;
+   return EXIT_SUCCESS;
 }
 
 int eval_command(int argc, char * argv[]) {
 
-   // the weights and caches, as the first isready builds them
-   init();
-
    // the FEN as one argument or as its fields
    std::string fen = tools_fen(argc, argv);
+   if (tools_word_nb(fen) > FenFieldMax) return tools_usage_error(tools_find("eval"), "too many arguments: a FEN has at most %d fields", FenFieldMax);
+
+   // the weights and caches, as the first isready builds them
+   init();
 
    static board_t board[1]; // large: kept off the stack
    board_from_fen(board, fen.c_str());
@@ -137,21 +191,20 @@ int eval_command(int argc, char * argv[]) {
    printf("Side to move: %s\n", board->turn == White ? "White" : "Black");
    printf("Final evaluation: %d\n", terms->value);
 
-   return 0;
+   return EXIT_SUCCESS;
 }
 
 int bench_command(int argc, char * argv[]) {
 
+   const tool_t * tool = tools_find("bench");
+
+   if (argc > 1) return tools_usage_error(tool, "too many arguments: only a depth may follow");
+
    int depth = BenchDefaultDepth;
 
-   if (argc >= 1) {
-      char * end = nullptr;
-      long value = strtol(argv[0], &end, 10);
-      if (end == argv[0] || *end != '\0' || value < 1 || value >= MaxDepth) {
-         fprintf(stderr, "bench_command(): depth must be a number from 1 to %d\n", MaxDepth - 1);
-         return EXIT_FAILURE;
-      }
-      depth = int(value);
+   if (argc == 1) {
+      depth = tools_depth(argv[0], MaxDepth - 1);
+      if (depth == 0) return tools_usage_error(tool, "the depth must be a number from 1 to %d", MaxDepth - 1);
    }
 
    // the option-dependent tables, as the dialogue builds them at its first command
@@ -186,4 +239,65 @@ int bench_command(int argc, char * argv[]) {
    printf("%lld nodes %.0f nps\n", (long long) node_total, nps);
 
    return EXIT_SUCCESS;
+}
+
+} // namespace
+
+int tools_command(int argc, char * argv[]) {
+
+   if (argc < 1) return EXIT_SUCCESS;
+
+   if (strcmp(argv[0], "--help") == 0 || strcmp(argv[0], "-h") == 0) {
+      if (argc > 1) return tools_usage_error(nullptr, "--help takes no arguments");
+      return help_command();
+   }
+
+   const tool_t * tool = tools_find(argv[0]);
+   if (tool == nullptr) return tools_usage_error(nullptr, "unknown argument \"%s\"", argv[0]);
+
+   // the static tables the dialogue builds at start-up; the tools print no banner
+   loop_startup();
+
+   return tool->run(argc - 1, argv + 1);
+}
+
+int tools_depth(const char string[], int max) {
+
+   // at most three digits, so that no long text of digits can overflow
+   int depth = 0;
+   int length = 0;
+   for (const char * ptr = string; *ptr != '\0'; ptr++, length++) {
+      if (*ptr < '0' || *ptr > '9' || length >= 3) return 0;
+      depth = depth * 10 + (*ptr - '0');
+   }
+
+   if (depth < 1 || depth > max) return 0;
+
+   return depth;
+}
+
+void perft_divide(board_t * board, int depth) {
+
+   assert(depth >= 1);
+
+   // one line per legal root move, in generation order
+   list_t list[1];
+   gen_legal_moves(list, board);
+
+   uint64_t total = 0;
+   for (int i = 0; i < list->size; i++) {
+      const int move = list->move[i];
+      undo_t undo[1];
+      move_do(board, move, undo);
+      const uint64_t count = perft_count(board, depth - 1);
+      move_undo(board, move, undo);
+      total += count;
+
+      char string[MoveStringSize];
+      move_to_string(move, string, MoveStringSize);
+      send("%s: %" PRIu64, string, count);
+   }
+
+   send("%s", "");
+   send("Nodes searched: %" PRIu64, total);
 }

@@ -1,19 +1,24 @@
-// tools.h: the command-line tools `quorvil perft`, `quorvil eval` and
-// `quorvil bench`: their arguments and their printed reports. What they
-// print is computed by the engine modules (perft_count, eval_terms, bench_position).
+// tools.h: the command line of the executable: `quorvil perft`, `quorvil eval`,
+// `quorvil bench` and `quorvil --help`, their arguments, usage errors and
+// printed reports. What they print is computed by the engine modules
+// (perft_count, eval_terms, bench_position).
 
 #ifndef QUORVIL_FRONTEND_TOOLS_H
 #define QUORVIL_FRONTEND_TOOLS_H
 
-// The deepest perft the command accepts.
+#include "position/board.h"
+
+// The deepest perft the tool and "go perft" accept.
 constexpr int PerftMaxDepth = 20;
 
-// `quorvil perft DEPTH [FEN]`; argv[0] is the first argument after "perft". Returns the exit status.
-int perft_command(int argc, char * argv[]);
-// The "quorvil eval [FEN]" tool: prints the terms of the static evaluation
-// and "Final evaluation: N"; argv[0] is the first argument after "eval".
-int eval_command(int argc, char * argv[]);
-// Runs "quorvil bench [DEPTH]" (argv[0] is the first argument after bench); returns the exit status.
-int bench_command(int argc, char * argv[]);
+// The exit status of a command line the tools cannot use.
+constexpr int UsageStatus = 2;
+
+// Runs the command line's tool (argv[0] is the first argument after the program name); returns the exit status.
+int tools_command(int argc, char * argv[]);
+// The depth text as a number from 1 to max (plain decimal digits), or 0 when it is anything else.
+int tools_depth(const char string[], int max);
+// Prints one line "MOVE: N" per legal move in generation order, a blank line and "Nodes searched: N".
+void perft_divide(board_t * board, int depth);
 
 #endif // !defined QUORVIL_FRONTEND_TOOLS_H

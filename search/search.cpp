@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstring>
 
+#include "frontend/option.h"
 #include "frontend/protocol.h"
 #include "frontend/util.h"
 #include "movegen/move_legal.h"
@@ -31,10 +32,17 @@ search_info_t SearchInfo;
 search_root_t SearchRoot;
 search_current_t SearchCurrent;
 search_best_t SearchBest;
+search_best_t SearchLines[ListSize];
 
 static void search_make_room(board_t * board);
+static void search_restrict_root(list_t * list, const list_t * allowed);
 static void search_iterate();
 static void search_fall_back();
+static void search_line(int line, int depth);
+static void search_sort_lines();
+static void search_send_line(const search_best_t * best, int number);
+static bool search_nodes_up();
+static void search_limit_countdown();
 
 void search_clear() {
 
@@ -45,6 +53,9 @@ void search_clear() {
    SearchInput.time_limited = false;
    SearchInput.soft_time_limit = 0.0;
    SearchInput.hard_time_limit = 0.0;
+   SearchInput.node_limited = false;
+   SearchInput.node_limit = 0;
+   list_clear(SearchInput.search_moves);
 
    // SearchInfo
    SearchInfo.stop_allowed = false;
@@ -66,6 +77,8 @@ void search_clear() {
    SearchRoot.move_changed = false;
    SearchRoot.easy_move = false;
    SearchRoot.stop_pending = false;
+   SearchRoot.line_count = 1;
+   SearchRoot.line = 0;
 
    // SearchCurrent: the statistics (the board and the timer are kept)
    SearchCurrent.max_height = 0;
@@ -102,47 +115,23 @@ void search_update_root() {
       char move_string[256];
       move_to_string(SearchRoot.move, move_string, sizeof(move_string));
 
-      send("info currmove %s currmovenumber %d", move_string, SearchRoot.move_index + 1);
+      // a further MultiPV line searches the moves behind the lines before it
+      send("info currmove %s currmovenumber %d", move_string, SearchRoot.line + SearchRoot.move_index + 1);
    }
 }
 
 void search_update_best() {
 
-   // 1. the clocks
-   search_update_current();
+   // a further MultiPV line is only recorded: the iteration reports it when
+   // all its lines are known, and the time management follows line 0 alone
+   if (SearchRoot.line != 0) return;
 
-   // 2. the PV text
-   char pv_string[PvStringSize];
-   pv_to_string(SearchBest.pv, pv_string, sizeof(pv_string));
-
-   // 3. the PV line, by kind of score and bound
-   const char * bound_string = nullptr;
-
-   switch (SearchBest.bound) {
-   case SearchExact: bound_string = ""; break;
-   case SearchLower: bound_string = " lowerbound"; break;
-   case SearchUpper: bound_string = " upperbound"; break;
-   default: break;
-   }
-
-   int mate = value_to_mate(SearchBest.value);
-   int depth = SearchBest.depth;
-
-   if (bound_string != nullptr) {
-      send("info depth %d seldepth %d score %s %d%s time %.0f nodes %lld pv %s",
-           depth,
-           SearchCurrent.max_height,
-           (mate == 0) ? "cp" : "mate",
-           (mate == 0) ? SearchBest.value : mate,
-           bound_string,
-           SearchCurrent.elapsed * 1000.0,
-           (long long) SearchCurrent.node_count,
-           pv_string);
-   }
+   // 1. to 3. the clocks, then the PV line
+   search_send_line(&SearchBest, (SearchRoot.line_count > 1) ? 1 : 0);
 
    // 4. score drop watch: a best move that falls well below the last
    // iteration's score buys the search more time
-   if (depth > 1) {
+   if (SearchBest.depth > 1) {
       if (SearchBest.value <= SearchRoot.previous_value - 50) {
          SearchRoot.score_dropped = true;
          SearchRoot.stop_pending = false;
@@ -151,6 +140,46 @@ void search_update_best() {
          SearchRoot.score_dropped = false;
       }
    }
+}
+
+// Sends the PV line of a root move; a number above 0 is its MultiPV line
+// number, 0 sends the line without the multipv field.
+static void search_send_line(const search_best_t * best, int number) {
+
+   // 1. the clocks
+   search_update_current();
+
+   // 2. the PV text
+   char pv_string[PvStringSize];
+   pv_to_string(best->pv, pv_string, sizeof(pv_string));
+
+   // 3. the PV line, by kind of score and bound
+   const char * bound_string = nullptr;
+
+   switch (best->bound) {
+   case SearchExact: bound_string = ""; break;
+   case SearchLower: bound_string = " lowerbound"; break;
+   case SearchUpper: bound_string = " upperbound"; break;
+   default: break;
+   }
+
+   if (bound_string == nullptr) return;
+
+   char multipv_string[32] = "";
+   if (number > 0) snprintf(multipv_string, sizeof(multipv_string), " multipv %d", number);
+
+   int mate = value_to_mate(best->value);
+
+   send("info depth %d seldepth %d%s score %s %d%s time %.0f nodes %lld pv %s",
+        best->depth,
+        SearchCurrent.max_height,
+        multipv_string,
+        (mate == 0) ? "cp" : "mate",
+        (mate == 0) ? best->value : mate,
+        bound_string,
+        SearchCurrent.elapsed * 1000.0,
+        (long long) search_node_count(),
+        pv_string);
 }
 
 void search_check() {
@@ -194,7 +223,9 @@ void search_check() {
       time_up = true;
    }
 
-   if (time_up) SearchRoot.stop_pending = true;
+   bool nodes_up = search_nodes_up();
+
+   if (time_up || nodes_up) SearchRoot.stop_pending = true;
 
    // 5. abandon the search from here, whatever the depth
    bool stop = SearchInfo.stop_requested || (SearchRoot.stop_pending && !SearchInput.infinite);
@@ -205,13 +236,51 @@ void search_check() {
    // for it would lose a short clock or leave a stop unanswered. That one
    // gives way to stop and to the hard time limit (never to the soft one or
    // a depth limit), with or without a searched root move.
+   // A node limit needs no such wait: it ends the first iteration as soon
+   // as a root move has been searched, the same way on every run.
    if (!SearchInfo.stop_allowed) {
       bool hard_up = SearchInput.time_limited && SearchCurrent.elapsed >= SearchInput.hard_time_limit;
-      stop = SearchCurrent.node_count >= SearchInfo.give_way_nodes
-          && (SearchInfo.stop_requested || (hard_up && !SearchInput.infinite));
+      stop = (nodes_up && !SearchInput.infinite && SearchBest.move != MoveNone)
+          || (search_node_count() >= SearchInfo.give_way_nodes
+           && (SearchInfo.stop_requested || (hard_up && !SearchInput.infinite)));
    }
 
    if (stop) longjmp(SearchInfo.abort_point, 1);
+
+   search_limit_countdown();
+}
+
+void search_check_nodes() {
+
+   if (!search_nodes_up()) return;
+
+   SearchRoot.stop_pending = true;
+
+   if (!SearchInput.infinite && (SearchInfo.stop_allowed || SearchBest.move != MoveNone)) {
+      longjmp(SearchInfo.abort_point, 1);
+   }
+}
+
+search_best_t * search_line_best() {
+
+   return (SearchRoot.line == 0) ? &SearchBest : &SearchLines[SearchRoot.line];
+}
+
+// Whether the go command's node limit has been reached.
+static bool search_nodes_up() {
+
+   return SearchInput.node_limited && search_node_count() >= SearchInput.node_limit;
+}
+
+// Brings the next check forward to the node limit, so that a fixed-node
+// search stops right at it instead of up to a check interval later.
+static void search_limit_countdown() {
+
+   if (!SearchInput.node_limited) return;
+
+   int64_t left = SearchInput.node_limit - search_node_count();
+
+   if (left > 0 && left < SearchInfo.check_countdown) SearchInfo.check_countdown = int(left);
 }
 
 void search() {
@@ -226,6 +295,10 @@ void search() {
       SearchInput.depth_limited = true;
       SearchInput.depth_limit = 4;
    }
+
+   // the moves of go searchmoves; a forced move above still counts as one,
+   // while a root narrowed to one move by the interface is analysed in full
+   search_restrict_root(SearchInput.root_moves, SearchInput.search_moves);
 
    // 2. a stop from any depth comes back here; SearchBest holds the result.
    // This frame keeps no local state across the jump: the iterations live
@@ -259,6 +332,15 @@ static void search_iterate() {
    sort_init();
    search_full_init(SearchRoot.moves, SearchCurrent.board);
 
+   // the MultiPV lines: any value below 1 (or not a number) finds one, any
+   // value beyond the root moves finds them all
+   int lines = option_get_int("MultiPV");
+   if (lines > SearchRoot.moves->size) lines = SearchRoot.moves->size;
+   if (lines < 1) lines = 1;
+   SearchRoot.line_count = lines;
+
+   search_limit_countdown();
+
    // 4. iterative deepening
    for (int depth = 1; depth < MaxDepth; depth++) {
 
@@ -274,6 +356,16 @@ static void search_iterate() {
 
       // 4.4 every root move gets an exact score at depth 1
       search_full_root(SearchRoot.moves, SearchCurrent.board, depth, depth == 1);
+
+      // the further MultiPV lines, then all of them, best first
+      if (SearchRoot.line_count > 1) {
+
+         for (int line = 1; line < SearchRoot.line_count; line++) search_line(line, depth);
+
+         search_sort_lines();
+
+         for (int line = 0; line < SearchRoot.line_count; line++) search_send_line(&SearchLines[line], line + 1);
+      }
 
       // 4.5 the iteration summary
       search_update_current();
@@ -328,6 +420,8 @@ static void search_iterate() {
          }
       }
 
+      if (search_nodes_up()) SearchRoot.stop_pending = true;
+
       // 4.11
       if (SearchInfo.stop_allowed
        && (SearchInfo.stop_requested || (SearchRoot.stop_pending && !SearchInput.infinite))) {
@@ -348,6 +442,80 @@ static void search_fall_back() {
    SearchBest.move = SearchRoot.moves->move[0];
    SearchBest.pv[0] = uint16_t(SearchBest.move);
    SearchBest.pv[1] = MoveNone;
+}
+
+// One further MultiPV line of an iteration: the root search of the moves
+// behind the lines before it, which the list holds first. The search puts
+// the line's best move at the front of what it searched, behind those lines.
+static void search_line(int line, int depth) {
+
+   list_t * moves = SearchRoot.moves;
+
+   list_t rest[1];
+   rest->size = moves->size - line;
+   memcpy(rest->move, &moves->move[line], size_t(rest->size) * sizeof(rest->move[0]));
+   memcpy(rest->value, &moves->value[line], size_t(rest->size) * sizeof(rest->value[0]));
+
+   SearchRoot.line = line;
+   search_full_root(rest, SearchCurrent.board, depth, depth == 1);
+   SearchRoot.line = 0;
+
+   memcpy(&moves->move[line], rest->move, size_t(rest->size) * sizeof(rest->move[0]));
+   memcpy(&moves->value[line], rest->value, size_t(rest->size) * sizeof(rest->value[0]));
+}
+
+// Orders the lines of a finished iteration by score, keeping the order of
+// equal scores, and the front of the root list with them. A later line can
+// score above an earlier one when the table gives its move a better score
+// than the earlier search did; the best first keeps bestmove on line 0.
+static void search_sort_lines() {
+
+   int count = SearchRoot.line_count;
+   list_t * moves = SearchRoot.moves;
+
+   SearchLines[0] = SearchBest;
+
+   int order[ListSize];
+
+   for (int i = 0; i < count; i++) {
+      int j = i;
+      while (j > 0 && SearchLines[order[j - 1]].value < SearchLines[i].value) {
+         order[j] = order[j - 1];
+         j--;
+      }
+      order[j] = i;
+   }
+
+   static search_best_t sorted[ListSize];
+
+   for (int i = 0; i < count; i++) sorted[i] = SearchLines[order[i]];
+
+   for (int i = 0; i < count; i++) {
+      SearchLines[i] = sorted[i];
+      moves->move[i] = uint16_t(sorted[i].move);
+      moves->value[i] = int16_t(sorted[i].value);
+   }
+
+   SearchBest = SearchLines[0];
+}
+
+// Keeps only the root moves the interface allows; a list of which none is
+// legal here allows all.
+static void search_restrict_root(list_t * list, const list_t * allowed) {
+
+   if (list_is_empty(allowed)) return;
+
+   int size = 0;
+
+   for (int i = 0; i < list->size; i++) {
+      if (list_contains(allowed, list->move[i])) {
+         list->move[size] = list->move[i];
+         list->value[size] = list->value[i];
+         size++;
+      }
+   }
+
+   if (size > 0) list->size = size;
 }
 
 // Keeps the board's key stack low enough for the search's deepest line.

@@ -46,6 +46,9 @@ struct search_input_t {
    bool time_limited; // the two time limits apply
    double soft_time_limit; // seconds: the normal budget, stops at a convenient point
    double hard_time_limit; // seconds: the absolute limit, stops at the next check
+   bool node_limited; // a node limit applies
+   int64_t node_limit; // nodes after which the search stops at the next check
+   list_t search_moves[1]; // the legal root moves go searchmoves allows; empty: all
 };
 
 // Run state of a search.
@@ -75,7 +78,9 @@ struct search_root_t {
    bool score_dropped_before; // score_dropped at the end of the previous iteration
    bool move_changed; // a root move other than the first beat the best in this iteration
    bool easy_move; // depth 1 found a move at least 150 better than any other
-   bool stop_pending; // a depth or time limit has been reached
+   bool stop_pending; // a depth, time or node limit has been reached
+   int line_count; // lines each iteration finds: MultiPV within 1 .. the root moves
+   int line; // line being searched, from 0 (line 0 is SearchBest)
 };
 
 // The working copy and statistics.
@@ -111,6 +116,10 @@ extern search_info_t SearchInfo;
 extern search_root_t SearchRoot;
 extern search_current_t SearchCurrent;
 extern search_best_t SearchBest;
+// The lines of a MultiPV iteration: line i is the best root move outside
+// lines 0 .. i - 1 (line 0 is SearchBest); sorted, best first, and
+// reported when all lines of the iteration are known.
+extern search_best_t SearchLines[ListSize];
 
 // Resets the limits, run state, root flags, statistics and best move for a new search.
 void search_clear();
@@ -122,6 +131,13 @@ void search_update_root();
 void search_update_best();
 // Periodic check: report, serve input, apply limits; may jump to the abort point.
 void search_check();
+// Before each root move: jumps to the abort point once the node limit is
+// reached and a searched move can be reported.
+void search_check_nodes();
+// The record the root search fills: SearchBest for line 0, its own for a further MultiPV line.
+search_best_t * search_line_best();
+// Nodes searched so far, what go nodes limits and the reports show.
+inline int64_t search_node_count() { return SearchCurrent.node_count; }
 
 // Runs one search on SearchInput; the result is in SearchBest.
 void search();

@@ -253,6 +253,9 @@ int full_root(list_t * list, board_t * board, int alpha, int beta, int depth, in
 
    bool single_reply = ExtendSingleReply && list->size == 1 && board_is_check(board);
 
+   // SearchBest, or the record of the MultiPV line being searched
+   search_best_t * line_best = search_line_best();
+
    uint16_t new_pv[MaxHeight];
 
    // 2. every root move
@@ -266,6 +269,7 @@ int full_root(list_t * list, board_t * board, int alpha, int beta, int depth, in
       SearchRoot.move_index = i;
       SearchRoot.move_count = list->size;
 
+      search_check_nodes();
       search_update_root();
 
       // 2.2 extensions
@@ -295,9 +299,12 @@ int full_root(list_t * list, board_t * board, int alpha, int beta, int depth, in
 
          if (value > alpha) { // the move beats the best so far: more time, and an exact score
 
-            SearchRoot.stop_pending = false;
-            SearchRoot.move_changed = true;
-            SearchRoot.easy_move = false;
+            // the time management follows line 0 alone
+            if (SearchRoot.line == 0) {
+               SearchRoot.stop_pending = false;
+               SearchRoot.move_changed = true;
+               SearchRoot.easy_move = false;
+            }
 
             search_update_root();
 
@@ -321,19 +328,19 @@ int full_root(list_t * list, board_t * board, int alpha, int beta, int depth, in
 
          if (best == ValueNone || value > alpha) {
 
-            SearchBest.move = move;
-            SearchBest.value = value;
+            line_best->move = move;
+            line_best->value = value;
 
             if (value <= alpha) {
-               SearchBest.bound = SearchUpper;
+               line_best->bound = SearchUpper;
             } else if (value >= beta) {
-               SearchBest.bound = SearchLower;
+               line_best->bound = SearchLower;
             } else {
-               SearchBest.bound = SearchExact;
+               line_best->bound = SearchExact;
             }
 
-            SearchBest.depth = depth;
-            pv_cat(SearchBest.pv, new_pv, move);
+            line_best->depth = depth;
+            pv_cat(line_best->pv, new_pv, move);
 
             search_update_best();
          }
@@ -351,7 +358,7 @@ int full_root(list_t * list, board_t * board, int alpha, int beta, int depth, in
    list_sort(list);
 
    // 4. put the PV into the table, so that the next iteration tries it first
-   if (old_alpha < best && best < beta) pv_fill(SearchBest.pv, board);
+   if (old_alpha < best && best < beta) pv_fill(line_best->pv, board);
 
    // 5.
    return best;

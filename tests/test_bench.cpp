@@ -56,21 +56,42 @@ TEST(Bench, DeterministicNodeCount) {
 
    long long first = bench_nodes(engines[0], Depth);
    EXPECT_EQ(bench_nodes(engines[0], Depth), first) << "two runs of one executable differ";
-   EXPECT_EQ(bench_nodes(engines[1], Depth), first) << "the two executables differ";
-   EXPECT_EQ(bench_nodes(engines[1], Depth), first);
+   for (size_t i = 1; i < engines.size(); i++) {
+      EXPECT_EQ(bench_nodes(engines[i], Depth), first) << "the two executables differ";
+      EXPECT_EQ(bench_nodes(engines[i], Depth), first);
+   }
 
    // one ply deeper searches more
    EXPECT_GT(bench_nodes(engines[0], Depth + 1), first);
 }
 
-TEST(Bench, BadDepth) {
+// A command line bench cannot use: exit status 2, what is wrong and the usage, no search.
+TEST(Bench, UsageErrors) {
 
-   for (const char * depth : { "0", "64", "-3", "seven", "5x" }) {
-      SCOPED_TRACE(depth);
-      dialogue_result_t r = dialogue_run(QUORVIL_BIN, { "bench", depth }, {}, Timeout);
-      EXPECT_EQ(r.status, 1);
+   struct bench_error_t {
+      std::vector<std::string> args;
+      const char * message;
+   };
+   const bench_error_t cases[] = {
+      { { "bench", "0" }, "bench: the depth must be a number from 1 to 63" },
+      { { "bench", "64" }, "bench: the depth must be a number from 1 to 63" },
+      { { "bench", "-3" }, "bench: the depth must be a number from 1 to 63" },
+      { { "bench", "seven" }, "bench: the depth must be a number from 1 to 63" },
+      { { "bench", "5x" }, "bench: the depth must be a number from 1 to 63" },
+      { { "bench", " 5" }, "bench: the depth must be a number from 1 to 63" },
+      { { "bench", "" }, "bench: the depth must be a number from 1 to 63" },
+      { { "bench", "99999999999999999999" }, "bench: the depth must be a number from 1 to 63" },
+      { { "bench", "3", "4" }, "bench: too many arguments: only a depth may follow" },
+      { { "bench", "3", "" }, "bench: too many arguments: only a depth may follow" },
+   };
+   for (const bench_error_t & c : cases) {
+      std::string trace;
+      for (const std::string & arg : c.args) trace += "[" + arg + "]";
+      SCOPED_TRACE(trace);
+      dialogue_result_t r = dialogue_run(QUORVIL_BIN, c.args, {}, Timeout);
+      EXPECT_EQ(r.status, 2);
       EXPECT_TRUE(r.out.empty());
-      EXPECT_EQ(r.err.rfind("bench_command(): ", 0), 0u) << r.err;
+      EXPECT_EQ(r.err, std::string(c.message) + "\nusage: quorvil bench [DEPTH]\n");
    }
 }
 

@@ -842,8 +842,8 @@ TEST(EvalCommand, PrintsTheTermsAndTheFinalEvaluation) {
    // both builds print the same thing
    std::vector<std::string> engines = dialogue_engines();
    for (const char * fen : { "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R b KQkq - 0 1" }) {
-      dialogue_result_t generic = dialogue_run(engines[0], { "eval", fen }, {});
-      dialogue_result_t avx2 = dialogue_run(engines[1], { "eval", fen }, {});
+      dialogue_result_t generic = dialogue_run(engines.front(), { "eval", fen }, {});
+      dialogue_result_t avx2 = dialogue_run(engines.back(), { "eval", fen }, {});
       EXPECT_EQ(generic.status, 0);
       EXPECT_EQ(generic.out, avx2.out) << fen;
    }

@@ -1,6 +1,7 @@
 // test_frontend.cpp: the system services, the option table and the UCI
 // dialogue of both executables (banner, uci listing, setoption, isready,
-// ignored lines, end of the process, fatal errors, Hash bounds, long lines).
+// ignored lines, end of the process, fatal errors, Hash bounds, long lines),
+// the command line's help and usage errors, and the AVX2 build's processor check.
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,9 @@ const std::vector<std::string> UciListing = {
    "option name King Safety type spin default 100 min 0 max 400",
    "option name Pawn Structure type spin default 100 min 0 max 400",
    "option name Passed Pawns type spin default 100 min 0 max 400",
+   "option name MultiPV type spin default 1 min 1 max 500",
+   "option name Move Overhead type spin default 1000 min 0 max 10000",
+   "option name Clear Hash type button",
    "uciok",
 };
 
@@ -297,7 +301,7 @@ protected:
    void TearDown() override { option_init(); }
 };
 
-TEST_F(OptionTest, TableHasTwentyRowsWithTheirInitialValues) {
+TEST_F(OptionTest, TableRowsHaveTheirInitialValues) {
 
    int count = 0;
    for (const option_t * opt = &Option[0]; opt->name != NULL; opt++) {
@@ -307,9 +311,10 @@ TEST_F(OptionTest, TableHasTwentyRowsWithTheirInitialValues) {
       EXPECT_STREQ(opt->value, opt->initial) << opt->name;
       EXPECT_NE(opt->value, opt->initial) << opt->name; // a private copy, not the static text
       ASSERT_NE(opt->extra, nullptr) << opt->name;
-      EXPECT_EQ(std::string(opt->type) == "check", opt->extra[0] == '\0') << opt->name;
+      bool plain = std::string(opt->type) == "check" || std::string(opt->type) == "button";
+      EXPECT_EQ(plain, opt->extra[0] == '\0') << opt->name;
    }
-   EXPECT_EQ(count, 20);
+   EXPECT_EQ(count, int(UciListing.size()) - 3); // without the two id lines and uciok
 }
 
 TEST_F(OptionTest, SetMatchesNamesWithoutCase) {
@@ -490,6 +495,8 @@ TEST(Frontend, UnknownAndMalformedLinesGetNoAnswer) {
       "setoption value 64 name Hash", // value before name
       "setoption Hash value 64",
       "setoption name value 64", // empty name
+      "setoption name MultiPV", // only a button goes without a value
+      "setoption name Move Overhead 50",
       "setoption name  Hash value 64", // the name is " Hash": no blanks trimmed
       "setoption name Hash  value 64", // the name is "Hash ": no blanks trimmed
       "\t",
@@ -554,6 +561,129 @@ TEST(Frontend, FatalErrorsPrintOneLineAndExitWithOne) {
       EXPECT_EQ(r.err.rfind("my_file_read_line(): fgets(): ", 0), 0u) << r.err;
       EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
       EXPECT_EQ(r.status, 1);
+   }
+}
+
+// The command line: --help prints the usage, anything the tools cannot use
+// says what is wrong, shows the usage and exits with 2; neither reads input.
+TEST(Frontend, HelpAndUsageErrors) {
+
+   const std::string generic_usage = "usage: quorvil [perft DEPTH [FEN] | eval [FEN] | bench [DEPTH] | --help]";
+
+   std::vector<std::string> help;
+   for (const std::string & bin : dialogue_engines()) {
+      for (const char * flag : { "--help", "-h" }) {
+         SCOPED_TRACE(bin + " " + flag);
+         dialogue_result_t r = dialogue_run(bin, { flag }, { "uci" });
+         EXPECT_EQ(r.status, 0);
+         EXPECT_EQ(r.err, "");
+         ASSERT_FALSE(r.out.empty());
+         EXPECT_EQ(r.out.front(), "Quorvil 2.0, a UCI chess engine by Brannoch.");
+         for (const char * usage : { "usage: quorvil ", "       quorvil perft DEPTH [FEN] ", "       quorvil eval [FEN] ", "       quorvil bench [DEPTH] ", "       quorvil --help | -h " }) {
+            EXPECT_TRUE(std::any_of(r.out.begin(), r.out.end(), [usage](const std::string & line) { return line.starts_with(usage); })) << usage;
+         }
+         EXPECT_EQ(std::count(r.out.begin(), r.out.end(), "uciok"), 0); // the dialogue did not start
+         // one text for both spellings and both executables
+         if (help.empty()) help = r.out;
+         EXPECT_EQ(r.out, help);
+      }
+   }
+
+   struct usage_error_t {
+      std::vector<std::string> args;
+      const char * message;
+      std::string usage;
+   };
+   const char * const fen_fields[] = { "8/8/8/8/8/8/8/K6k", "w", "-", "-", "0", "1" };
+   const usage_error_t cases[] = {
+      { { "--help", "perft" }, "quorvil: --help takes no arguments", generic_usage },
+      { { "-h", "-h" }, "quorvil: --help takes no arguments", generic_usage },
+      { { "foo" }, "quorvil: unknown argument \"foo\"", generic_usage },
+      { { "" }, "quorvil: unknown argument \"\"", generic_usage },
+      { { "Perft", "1" }, "quorvil: unknown argument \"Perft\"", generic_usage },
+      { { "--version" }, "quorvil: unknown argument \"--version\"", generic_usage },
+      { { "eval", fen_fields[0], fen_fields[1], fen_fields[2], fen_fields[3], fen_fields[4], fen_fields[5], "7" }, "eval: too many arguments: a FEN has at most 6 fields", "usage: quorvil eval [FEN]" },
+      { { "eval", "8/8/8/8/8/8/8/K6k w - - 0 1 moves a1a2" }, "eval: too many arguments: a FEN has at most 6 fields", "usage: quorvil eval [FEN]" },
+   };
+   for (const usage_error_t & c : cases) {
+      std::string trace;
+      for (const std::string & arg : c.args) trace += "[" + arg + "]";
+      SCOPED_TRACE(trace);
+      dialogue_result_t r = dialogue_run(QUORVIL_BIN, c.args, { "uci" });
+      EXPECT_EQ(r.status, 2);
+      EXPECT_TRUE(r.out.empty()); // no banner, no answer to the input
+      EXPECT_EQ(r.err, std::string(c.message) + "\n" + c.usage + "\n");
+   }
+
+   // six fields, as separate arguments or as one, are a FEN the tools read
+   std::vector<std::string> args = { "eval" };
+   args.insert(args.end(), std::begin(fen_fields), std::end(fen_fields));
+   EXPECT_EQ(dialogue_run(QUORVIL_BIN, args, {}).status, 0);
+}
+
+// The path of a program found on PATH, or "" when there is none.
+std::string find_program(const std::string & name) {
+   const char * path = getenv("PATH");
+   std::string dirs = path != nullptr ? path : "/usr/bin:/bin";
+   size_t start = 0;
+   while (start <= dirs.size()) {
+      size_t end = dirs.find(':', start);
+      if (end == std::string::npos) end = dirs.size();
+      const std::string candidate = dirs.substr(start, end - start) + "/" + name;
+      if (end > start && access(candidate.c_str(), X_OK) == 0) return candidate;
+      start = end + 1;
+   }
+   return "";
+}
+
+// The AVX2 build on an emulated processor that lacks x86-64-v3 features: it
+// names what is missing and exits with 1 before any of its own code runs
+// (no banner, no tool, whatever the arguments), while the generic build runs
+// on the oldest of them. Without the emulator this cannot be shown here.
+TEST(Frontend, Avx2BuildRefusesAProcessorWithoutV3) {
+
+   // the emulator takes minutes to map a sanitized executable's shadow memory
+   if (QUORVIL_SLOW_BUILD) GTEST_SKIP() << "run in the Release suite only";
+   const std::string qemu = find_program("qemu-x86_64");
+   if (qemu.empty()) GTEST_SKIP() << "qemu-x86_64 (Debian's qemu-user) is not installed";
+
+   struct cpu_case_t {
+      const char * cpu; // the emulated processor
+      const char * missing; // the features the message names
+      std::vector<std::string> args;
+   };
+   const cpu_case_t cases[] = {
+      { "max,-avx2", "AVX2", {} },
+      { "max,-bmi1", "BMI1", {} },
+      { "max,-bmi2", "BMI2", {} },
+      { "max,-f16c", "F16C", {} },
+      { "max,-fma", "FMA", {} },
+      { "max,-abm", "LZCNT", {} },
+      { "max,-movbe", "MOVBE", {} },
+      // without AVX the processor has none of the features that build on it
+      { "max,-avx", "AVX AVX2 F16C FMA", { "bench", "1" } },
+      { "Nehalem", "AVX AVX2 BMI1 BMI2 F16C FMA LZCNT MOVBE", { "perft", "1" } },
+      { "Nehalem", "AVX AVX2 BMI1 BMI2 F16C FMA LZCNT MOVBE", { "--help" } },
+   };
+   for (const cpu_case_t & c : cases) {
+      SCOPED_TRACE(std::string(c.cpu) + (c.args.empty() ? "" : " " + c.args[0]));
+      std::vector<std::string> args = { "-cpu", c.cpu, QUORVIL_AVX2_BIN };
+      args.insert(args.end(), c.args.begin(), c.args.end());
+      dialogue_result_t r = dialogue_run(qemu, args, { "uci", "quit" });
+      EXPECT_EQ(r.status, 1);
+      EXPECT_TRUE(r.out.empty()) << r.out.front();
+      EXPECT_EQ(r.err, std::string("quorvil-avx2 needs an x86-64-v3 processor; this one lacks ") + c.missing + ". Run the generic quorvil instead.\n");
+   }
+
+   // each build runs where it should
+   const std::pair<const char *, std::string> runs[] = { { "max", QUORVIL_AVX2_BIN }, { "Nehalem", QUORVIL_BIN } };
+   for (const auto & [cpu, bin] : runs) {
+      SCOPED_TRACE(std::string(cpu) + " " + bin);
+      dialogue_result_t r = dialogue_run(qemu, { "-cpu", cpu, bin, "perft", "3" }, {});
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.err, "");
+      ASSERT_FALSE(r.out.empty());
+      EXPECT_EQ(r.out.back(), "Nodes searched: 8902");
    }
 }
 

@@ -1,9 +1,12 @@
 // test_perft.cpp: leaf counts of the legal move tree against known values,
-// in-process and through the perft command of both executables.
+// in-process, through the perft command of both executables and through
+// "go perft" in their dialogue.
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -214,6 +217,11 @@ TEST(Perft, CommandErrors) {
       { { "perft", "3x" }, 2, "perft: the depth must be a number from 1 to 20" },
       { { "perft", "" }, 2, "perft: the depth must be a number from 1 to 20" },
       { { "perft", "0000000000000000000003" }, 2, "perft: the depth must be a number from 1 to 20" },
+      // a FEN has six fields at most, whether given as one argument or as its fields
+      { { "perft", "1", "8/8/8/8/8/8/8/K6k", "w", "-", "-", "0", "1", "e2e4" }, 2, "perft: too many arguments: a FEN has at most 6 fields" },
+      { { "perft", "1", "8/8/8/8/8/8/8/K6k w - - 0 1 moves" }, 2, "perft: too many arguments: a FEN has at most 6 fields" },
+      { { "perft", "1", "8/8/8/8/8/8/8/K6k w - -", "0 1", "x" }, 2, "perft: too many arguments: a FEN has at most 6 fields" },
+      // a FEN the engine cannot use is fatal, as in the dialogue
       { { "perft", "1", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq - 0 1" }, 1, "board_from_fen(): bad FEN (pos=42)" },
       { { "perft", "1", "8/8/8/8/8/8/8/8", "w", "-", "-", "0", "1" }, 1, "board_init_list(): illegal position" },
    };
@@ -223,7 +231,140 @@ TEST(Perft, CommandErrors) {
       EXPECT_EQ(run.status, c.status) << args.back();
       EXPECT_EQ(run.err.rfind(c.message, 0), 0u) << args.back() << ": " << run.err;
       EXPECT_TRUE(run.out.empty()) << args.back();
+      // a usage error also shows how the tool is used, and nothing more
+      if (c.status == 2) {
+         EXPECT_EQ(run.err, std::string(c.message) + "\nusage: quorvil perft DEPTH [FEN]\n");
+      }
    }
+}
+
+// ---------------------------------------------------------------------------
+// "go perft" in the dialogue
+
+// The engine's lines up to its answer to a following isready, which is not included.
+std::vector<std::string> lines_before_ready(dialogue_t * d, const std::vector<std::string> & commands) {
+   for (const std::string & line : commands) d->send_line(line);
+   d->send_line("isready");
+   bool found = false;
+   std::vector<std::string> lines = d->read_until("readyok", DialogueTimeout, &found);
+   EXPECT_TRUE(found) << "no readyok after " << commands.back();
+   if (found) lines.pop_back();
+   return lines;
+}
+
+// The perft tool's output for the position.
+std::vector<std::string> tool_output(const std::string & engine, const char fen[], int depth) {
+   const dialogue_result_t run = dialogue_run(engine, { "perft", std::to_string(depth), fen }, {});
+   EXPECT_EQ(run.status, 0) << fen;
+   return run.out;
+}
+
+std::vector<std::string> sorted(std::vector<std::string> lines) {
+   std::sort(lines.begin(), lines.end());
+   return lines;
+}
+
+struct go_perft_case_t {
+   const char * position; // the position command
+   const char * fen; // the position it sets up, for the tool
+   int depth;
+};
+
+TEST(Perft, GoPerftPrintsTheToolsDivide) {
+   const go_perft_case_t cases[] = {
+      { "position startpos", StartFen, 3 },
+      // the moves of the position command are played first
+      { "position startpos moves e2e4 c7c5 g1f3", "rnbqkbnr/pp1ppppp/8/2p5/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2", 3 },
+      { "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 3 },
+      // en passant, promotions, and a position without a legal move
+      { "position fen 8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1 moves e2e4", "8/2p5/3p4/KP5r/1R2Pp1k/8/6P1/8 b - e3 0 1", 4 },
+      { "position fen n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1", "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1", 3 },
+      { "position fen 7k/5KQ1/8/8/8/8/8/8 b - - 0 1", "7k/5KQ1/8/8/8/8/8/8 b - - 0 1", 2 },
+   };
+   for (const std::string & engine : dialogue_engines()) {
+      dialogue_t d;
+      ASSERT_TRUE(d.start(engine));
+      ASSERT_TRUE(d.read_line().has_value()); // the banner
+      for (const go_perft_case_t & c : cases) {
+         SCOPED_TRACE(engine + ": " + c.position);
+         const std::vector<std::string> expected = tool_output(engine, c.fen, c.depth);
+         ASSERT_FALSE(expected.empty());
+         const std::string go = "go perft " + std::to_string(c.depth);
+         // the tool's lines and no best move; the moves come in the generation
+         // order of the position reached, which after moves may differ from the FEN's
+         const std::vector<std::string> first = lines_before_ready(&d, { c.position, go });
+         EXPECT_EQ(sorted(first), sorted(expected));
+         if (strstr(c.position, "moves") == nullptr) {
+            EXPECT_EQ(first, expected);
+         }
+         // the count leaves the position as it was: a second count agrees
+         EXPECT_EQ(lines_before_ready(&d, { go }), first);
+      }
+      d.send_line("quit");
+      EXPECT_EQ(d.wait_exit(), 0) << engine;
+      EXPECT_EQ(d.stderr_text(), "") << engine;
+   }
+}
+
+TEST(Perft, GoPerftBadDepthsKeepTheSession) {
+   const char * const depths[] = {
+      "go perft 0", "go perft -1", "go perft -2147483648", "go perft 21", "go perft 999",
+      "go perft 99999999999999999999999", "go perft 3x", "go perft x", "go perft", "go perft ",
+   };
+   dialogue_t d;
+   ASSERT_TRUE(d.start(QUORVIL_BIN));
+   ASSERT_TRUE(d.read_line().has_value()); // the banner
+   for (const char * go : depths) {
+      SCOPED_TRACE(go);
+      // one line says what is wrong; no count, no best move
+      EXPECT_EQ(lines_before_ready(&d, { go }), std::vector<std::string> { "info string perft depth must be a number from 1 to 20" });
+   }
+   // the session goes on: the same position still counts and searches
+   const std::vector<std::string> expected = tool_output(QUORVIL_BIN, StartFen, 2);
+   EXPECT_EQ(lines_before_ready(&d, { "go perft 2" }), expected);
+   d.send_line("go depth 1");
+   bool found = false;
+   d.read_until("bestmove", DialogueTimeout, &found);
+   EXPECT_TRUE(found);
+   d.send_line("quit");
+   EXPECT_EQ(d.wait_exit(), 0);
+   EXPECT_EQ(d.stderr_text(), "");
+}
+
+// Whether the line belongs to a perft's output.
+bool is_perft_line(const std::string & line) {
+   const size_t colon = line.find(": ");
+   return line.starts_with("Nodes searched") || colon == 4 || colon == 5;
+}
+
+TEST(Perft, GoPerftDuringASearchIsIgnored) {
+   dialogue_t d;
+   ASSERT_TRUE(d.start(QUORVIL_BIN));
+   std::vector<std::string> lines;
+   bool found = false;
+
+   // while the search runs
+   d.send_line("go infinite");
+   d.read_until("info depth 1", DialogueTimeout, &found);
+   ASSERT_TRUE(found);
+   d.send_line("go perft 1");
+   d.send_line("stop");
+   lines = d.read_until("bestmove", DialogueTimeout, &found);
+   EXPECT_TRUE(found);
+
+   // while a finished infinite search holds its best move back
+   d.send_line("go depth 1 infinite");
+   lines_before_ready(&d, {});
+   std::vector<std::string> held = lines_before_ready(&d, { "go perft 1" });
+   lines.insert(lines.end(), held.begin(), held.end());
+   d.send_line("stop");
+   held = d.read_until("bestmove", DialogueTimeout, &found);
+   EXPECT_TRUE(found);
+   lines.insert(lines.end(), held.begin(), held.end());
+
+   for (const std::string & line : lines) EXPECT_FALSE(is_perft_line(line)) << line;
+   d.send_line("quit");
+   EXPECT_EQ(d.wait_exit(), 0);
 }
 
 } // namespace

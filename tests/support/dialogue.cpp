@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "frontend/cpu.h"
+
 extern char ** environ;
 
 // Monotonic seconds, for deadlines.
@@ -335,6 +337,10 @@ dialogue_result_t dialogue_run(const std::string & path, const std::vector<std::
 }
 
 std::vector<std::string> dialogue_engines() {
+
+   // the AVX2 build refuses to start without every x86-64-v3 feature
+   char missing[128];
+   if (cpu_missing_v3(missing, int(sizeof(missing))) > 0) return { QUORVIL_BIN };
 
    return { QUORVIL_BIN, QUORVIL_AVX2_BIN };
 }

@@ -64,7 +64,8 @@ struct dialogue_result_t {
 // Runs the executable, writes the lines then closes its input, and collects everything until it exits.
 dialogue_result_t dialogue_run(const std::string & path, const std::vector<std::string> & args, const std::vector<std::string> & input, double timeout_seconds = DialogueTimeout);
 
-// The two engine executables under test (generic and AVX2 builds).
+// The engine executables under test: the generic build, then the AVX2 build
+// where the processor can run it.
 std::vector<std::string> dialogue_engines();
 
 #endif // !defined QUORVIL_TESTS_SUPPORT_DIALOGUE_H
