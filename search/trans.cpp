@@ -83,13 +83,14 @@ void trans_clear(trans * table) {
    blank.min_value = -ValueInf;
    blank.max_value = +ValueInf;
 
-   // every entry gets the same 16 bytes: a plain copy of the record, which
-   // the compiler turns into one vector store per entry
+   // every entry gets the same 16 bytes: copied as one block (which the
+   // compiler makes one vector store) they leave the table as field-by-field
+   // writes would, in a fraction of the instructions
    entry_t * entries = table->entries;
    size_t count = table->entry_count;
 
 #pragma GCC unroll 8
-   for (size_t i = 0; i < count; i++) entries[i] = blank;
+   for (size_t i = 0; i < count; i++) std::memcpy(&entries[i], &blank, sizeof(entry_t));
 }
 
 void trans_inc_date(trans * table) {

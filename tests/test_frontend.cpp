@@ -830,8 +830,13 @@ TEST(Frontend, HashTakesEffectAtTheNextIdleCommand) {
 
       for (const case_t & c : cases) {
          SCOPED_TRACE(c.name);
-         long kb = resident_after(bin, c.lines);
-         EXPECT_LT(std::labs(kb - kb_base - c.megabytes * 1024), 4 * 1024) << kb;
+         long table_kb = resident_after(bin, c.lines) - kb_base;
+         EXPECT_GT(table_kb, c.megabytes * 1024 - 4 * 1024);
+         // the sanitized build keeps freed memory aside, so a table made anew
+         // leaves the old one resident there
+         if (!QUORVIL_SLOW_BUILD) {
+            EXPECT_LT(table_kb, c.megabytes * 1024 + 4 * 1024);
+         }
       }
    }
 }
