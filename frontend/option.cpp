@@ -32,6 +32,7 @@ option_t Option[] = {
    { "MultiPV", true, "1", "spin", "min 1 max 500", NULL },
    { "Move Overhead", true, "1000", "spin", "min 0 max 10000", NULL },
    { "Clear Hash", true, "", "button", "", NULL },
+   { "UCI_Chess960", true, "false", "check", "", NULL },
    { NULL, false, NULL, NULL, NULL, NULL },
 };
 

@@ -115,9 +115,15 @@ void parse_position(const char line[]) {
       if (moves != nullptr && moves > fen_string) moves[-1] = '\0';
    }
 
-   // 3. set up the board (a FEN that cannot be read is fatal)
+   // 3. set up the board (a FEN that cannot be read is fatal); under
+   // UCI_Chess960 the castling field names the rooks and castles are written
+   // as the king taking its rook
    board_t * board = SearchInput.board;
-   board_from_fen(board, fen_string);
+   if (option_get_bool("UCI_Chess960")) {
+      board_from_fen_chess960(board, fen_string);
+   } else {
+      board_from_fen(board, fen_string);
+   }
 
    // 4. play the moves; the keys stay on the key stack for repetition tests
    if (moves == nullptr) return;
@@ -363,7 +369,7 @@ void send_best_move() {
 
    // 3. the best move, with the PV's reply to ponder on when there is one
    char move_string[256];
-   move_to_string(SearchBest.move, move_string, sizeof(move_string));
+   move_to_uci(SearchBest.move, SearchInput.board, move_string, sizeof(move_string));
 
    // a root without a legal move answers with the protocol's null move
    if (SearchBest.move == MoveNone) strcpy(move_string, "0000");
@@ -372,7 +378,7 @@ void send_best_move() {
 
    if (pv[0] == SearchBest.move && pv[0] != MoveNone && move_is_ok(pv[1])) {
       char ponder_string[256];
-      move_to_string(pv[1], ponder_string, sizeof(ponder_string));
+      move_to_uci(pv[1], SearchInput.board, ponder_string, sizeof(ponder_string));
       send("bestmove %s ponder %s", move_string, ponder_string);
    } else {
       send("bestmove %s", move_string);

@@ -108,7 +108,6 @@ void loop_startup() {
    vector_init();
    attack_init();
    bitboard_init();
-   move_do_init();
 
    random_init();
    hash_init();

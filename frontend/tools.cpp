@@ -48,7 +48,7 @@ int eval_command(int argc, char * argv[]);
 int bench_command(int argc, char * argv[]);
 
 const tool_t Tools[] = {
-   { "perft", "DEPTH [FEN]", "leaves of the legal move tree per root move, DEPTH 1 to 20", perft_command },
+   { "perft", "[--chess960] DEPTH [FEN]", "leaves of the legal move tree per root move, DEPTH 1 to 20; --chess960: the FEN and the castles as under UCI_Chess960", perft_command },
    { "eval", "[FEN]", "the terms of the static evaluation and its total", eval_command },
    { "bench", "[DEPTH]", "a fixed-depth search of the built-in positions: the node-count signature; DEPTH 1 to 63, default 7", bench_command },
 };
@@ -78,7 +78,7 @@ int tools_usage_error(const tool_t * tool, const char format[], ...) {
    if (tool != nullptr) {
       fprintf(stderr, "\nusage: quorvil %s %s\n", tool->name, tool->arguments);
    } else {
-      fprintf(stderr, "\nusage: quorvil [perft DEPTH [FEN] | eval [FEN] | bench [DEPTH] | --help]\n");
+      fprintf(stderr, "\nusage: quorvil [perft [--chess960] DEPTH [FEN] | eval [FEN] | bench [DEPTH] | --help]\n");
    }
 
    return UsageStatus;
@@ -88,12 +88,12 @@ int tools_usage_error(const tool_t * tool, const char format[], ...) {
 int help_command() {
 
    printf("Quorvil 2.0, a UCI chess engine by Brannoch.\n\n");
-   printf("usage: %-28s%s\n", "quorvil", "the UCI dialogue on standard input and output, for a GUI or a match runner");
+   printf("usage: %-40s%s\n", "quorvil", "the UCI dialogue on standard input and output, for a GUI or a match runner");
    for (const tool_t & tool : Tools) {
       std::string line = std::string("quorvil ") + tool.name + " " + tool.arguments;
-      printf("       %-28s%s\n", line.c_str(), tool.summary);
+      printf("       %-40s%s\n", line.c_str(), tool.summary);
    }
-   printf("       %-28s%s\n", "quorvil --help | -h", "this text");
+   printf("       %-40s%s\n", "quorvil --help | -h", "this text");
    printf("\nA FEN is one quoted argument or its fields; without one, the start position.\n");
    printf("Exit status: 0 when done, 1 when a FEN cannot be used, 2 on a usage error.\n");
 
@@ -139,6 +139,13 @@ int perft_command(int argc, char * argv[]) {
 
    const tool_t * tool = tools_find("perft");
 
+   // Chess960: the castling field names the rooks, castles are king takes rook
+   const bool chess960 = argc >= 1 && std::string(argv[0]) == "--chess960";
+   if (chess960) {
+      argc--;
+      argv++;
+   }
+
    // the depth
    const int depth = argc >= 1 ? tools_depth(argv[0], PerftMaxDepth) : 0;
    if (depth == 0) return tools_usage_error(tool, "the depth must be a number from 1 to %d", PerftMaxDepth);
@@ -148,7 +155,12 @@ int perft_command(int argc, char * argv[]) {
    if (tools_word_nb(fen) > FenFieldMax) return tools_usage_error(tool, "too many arguments: a FEN has at most %d fields", FenFieldMax);
 
    static board_t board[1]; // large: kept off the stack
-   board_from_fen(board, fen.c_str()); // a bad FEN or an illegal position ends the program here
+   // a bad FEN or an illegal position ends the program here
+   if (chess960) {
+      board_from_fen_chess960(board, fen.c_str());
+   } else {
+      board_from_fen(board, fen.c_str());
+   }
 
    perft_divide(board, depth);
 
@@ -294,7 +306,7 @@ void perft_divide(board_t * board, int depth) {
       total += count;
 
       char string[MoveStringSize];
-      move_to_string(move, string, MoveStringSize);
+      move_to_uci(move, board, string, MoveStringSize);
       send("%s: %" PRIu64, string, count);
    }
 

@@ -1,5 +1,6 @@
-// fuzz_fen.cpp: the FEN reader on arbitrary text; every accepted position
-// must survive a short perft, a round trip through FEN and a short search.
+// fuzz_fen.cpp: the FEN reader on arbitrary text, with the standard and the
+// Chess960 castling field; every accepted position must survive a short
+// perft, a round trip through FEN and a short search.
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +22,36 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
    return 0;
 }
 
+// Reads the text in one of the two castling conventions; every accepted
+// position must read back from its own FEN and survive a perft and a search.
+static void fen_check(const char fen[], bool chess960) {
+
+   void (*read)(board_t *, const char[]) = chess960 ? board_from_fen_chess960 : board_from_fen;
+
+   try {
+      read(Board, fen);
+   } catch (const my_fatal_error_t & error) {
+      fuzz_check_fatal(error);
+      return;
+   }
+
+   char text[FenSize];
+   if (!board_to_fen(Board, text, FenSize)) abort();
+   try {
+      read(Again, text);
+   } catch (const my_fatal_error_t &) {
+      abort(); // a written FEN must read back
+   }
+   if (Again->key != Board->key || Again->castle_flags != Board->castle_flags) abort();
+   for (int index = 0; index < CastleNb; index++) {
+      if ((Board->castle_flags & (1 << index)) != 0 && Again->castle_rook[index] != Board->castle_rook[index]) abort();
+   }
+
+   perft_count(Board, 2);
+
+   fuzz_search(Board, 2);
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t * data, size_t size) {
 
    char fen[512];
@@ -28,25 +59,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t * data, size_t size) {
    memcpy(fen, data, size);
    fen[size] = '\0';
 
-   try {
-      board_from_fen(Board, fen);
-   } catch (const my_fatal_error_t & error) {
-      fuzz_check_fatal(error);
-      return 0;
-   }
-
-   char text[FenSize];
-   if (!board_to_fen(Board, text, FenSize)) abort();
-   try {
-      board_from_fen(Again, text);
-   } catch (const my_fatal_error_t &) {
-      abort(); // a written FEN must read back
-   }
-   if (Again->key != Board->key) abort();
-
-   perft_count(Board, 2);
-
-   fuzz_search(Board, 2);
+   fen_check(fen, false);
+   fen_check(fen, true);
 
    return 0;
 }

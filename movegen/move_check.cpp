@@ -235,16 +235,17 @@ void add_quiet_checks(list_t * list, const board_t * board) {
 
 // Whether the castle gives check, read from the board before it. The enemy
 // king is not attacked before the move (the position is legal), and the
-// squares a castle empties (the king's and the rook's, on the edge rank
-// beside the men that moved) open no line to it; so the castle checks
-// exactly when the king on its new square stands next to the enemy king or
-// the rook on its new square reaches it, past the moved men.
+// squares a castle empties (the king's and the rook's, on the edge rank,
+// where the king and rook now stand side by side between them and any line
+// along it) open no other line to it; so the castle checks exactly when the
+// king on its new square stands next to the enemy king or the rook on its
+// new square reaches it, past the moved men.
 static bool castle_is_check(int move, const board_t * board) {
    const int king = board_king(board, colour_opp(board->turn));
    const int from = move_from(move);
    const int to = move_to(move);
-   const int rook_from = (to > from) ? to + 1 : to - 2;
-   const int rook_to = (from + to) / 2;
+   const int rook_from = board->castle_rook[castle_index(to)];
+   const int rook_to = castle_rook_to(to);
 
    // 1. the king next to the enemy king
    if (square_distance(to, king) == 1) return true;

@@ -347,35 +347,48 @@ void add_en_passant_captures(list_t * list, const board_t * board) {
    if (board->square[victim - 1] == pawn) add_move(list, move_make_flags(victim - 1, ep, MoveEnPassant));
 }
 
+// Appends the castle of one right when its king may cross and reach its
+// target: the squares between them not attacked, and no enemy rook or queen
+// waiting beyond a rook that leaves the king's side. The caller has found
+// every square the king and rook cross empty.
+static void add_castle(list_t * list, const board_t * board, int index) {
+
+   const int me = board->turn;
+   const int opp = colour_opp(me);
+   const int king = board_king(board, me);
+   const int king_to = castle_king_to(index);
+
+   // the king's own square and its target are not tested: the side is not
+   // in check here, and pseudo_is_legal tests every king destination
+   const int step = king_to > king ? +1 : -1;
+   for (int sq = king; sq != king_to && sq + step != king_to; ) {
+      sq += step;
+      if (is_attacked(board, sq, opp)) return;
+   }
+
+   // a rook beyond the king's target shields it along the rank until it leaves
+   const int outward = (index & 1) == 0 ? +1 : -1;
+   const int rook = board->castle_rook[index];
+   if ((rook - king_to) * outward > 0) {
+      int sq = rook + outward;
+      while (board->square[sq] == Empty) sq += outward;
+      if (piece_is_colour(board->square[sq], opp) && (board->square[sq] & RookFlag) != 0) return;
+   }
+
+   add_move(list, move_make_flags(king, king_to, MoveCastle));
+}
+
 void add_castle_moves(list_t * list, const board_t * board) {
 
-   const int flags = board->castle_flags;
+   // the king side first; in standard chess the tests come down to f1 (d1)
+   // not attacked, and b1 empty on the queen side although the king does not cross it
+   const int first = 2 * board->turn; // index of the colour's king-side right
+   const int flags = board->castle_flags >> first;
+   if ((flags & 3) == 0) return;
 
-   // The king's own square and its destination are not tested: the side is
-   // not in check here, and pseudo_is_legal tests every king destination.
-   if (board->turn == White) {
-      if ((flags & CastleWhiteKingSide) != 0
-       && board->square[F1] == Empty && board->square[G1] == Empty
-       && !is_attacked(board, F1, Black)) {
-         add_move(list, move_make_flags(E1, G1, MoveCastle));
-      }
-      if ((flags & CastleWhiteQueenSide) != 0
-       && board->square[D1] == Empty && board->square[C1] == Empty && board->square[B1] == Empty
-       && !is_attacked(board, D1, Black)) {
-         add_move(list, move_make_flags(E1, C1, MoveCastle));
-      }
-   } else {
-      if ((flags & CastleBlackKingSide) != 0
-       && board->square[F8] == Empty && board->square[G8] == Empty
-       && !is_attacked(board, F8, White)) {
-         add_move(list, move_make_flags(E8, G8, MoveCastle));
-      }
-      if ((flags & CastleBlackQueenSide) != 0
-       && board->square[D8] == Empty && board->square[C8] == Empty && board->square[B8] == Empty
-       && !is_attacked(board, D8, White)) {
-         add_move(list, move_make_flags(E8, C8, MoveCastle));
-      }
-   }
+   const uint64_t occupied = board->colour_bits[White] | board->colour_bits[Black];
+   if ((flags & 1) != 0 && (occupied & board->castle_empty[first]) == 0) add_castle(list, board, first);
+   if ((flags & 2) != 0 && (occupied & board->castle_empty[first + 1]) == 0) add_castle(list, board, first + 1);
 }
 
 void add_pawn_move(list_t * list, int from, int to) {

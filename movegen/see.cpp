@@ -161,6 +161,13 @@ int see_rec(alists_t * alists, const board_t * board, int colour, int to, int pi
    return value;
 }
 
+// The balance of a castle: nothing taken, or the king lost on an attacked
+// target. Out of line, as castles are rare here.
+[[gnu::noinline]] static int see_castle(int move, const board_t * board) {
+   const int piece = board->square[move_from(move)];
+   return is_attacked(board, move_to(move), colour_opp(piece_colour(piece))) ? -ValuePiece[piece] : 0;
+}
+
 // The material balance of the move; with sign_only, any negative value
 // stands for a negative balance (the exchange is then cut short).
 static int see_value(int move, const board_t * board, bool sign_only) {
@@ -177,6 +184,11 @@ static int see_value(int move, const board_t * board, bool sign_only) {
 
    int me = piece_colour(piece);
    int opp = me ^ 1;
+
+   // 1.1 a castle takes nothing and its king may not end attacked; its
+   // target may hold the king itself or its rook, which the exchange below
+   // would count as taken
+   if (move_is_castle(move)) return see_castle(move, board);
 
    // 2. the man that will stand on to
    int arrival = move_is_promote(move) ? move_promote(move) : piece;

@@ -50,12 +50,65 @@ void board_clear(board_t * board) {
    board->turn = ColourNone;
    board->castle_flags = 0;
    board->ep_square = SquareNone;
+   // the standard rooks, until a reader names others
+   board->castle_rook[0] = H1;
+   board->castle_rook[1] = A1;
+   board->castle_rook[2] = H8;
+   board->castle_rook[3] = A8;
+   board->chess960 = false;
 }
 
 void board_copy(board_t * dst, const board_t * src) {
    assert(dst != nullptr);
    assert(src != nullptr);
    std::memcpy(dst, src, sizeof(board_t));
+}
+
+bool board_castle_is_ok(const board_t * board, int index) {
+   assert(board != nullptr);
+   assert(index >= 0 && index < CastleNb);
+   const int colour = index < 2 ? White : Black;
+   const int rank = colour == White ? Rank1 : Rank8;
+   const int king = board->piece_list[colour][0];
+   const int rook = board->castle_rook[index];
+   if (!square_is_ok(rook) || square_rank(king) != rank || square_rank(rook) != rank) return false;
+   if (board->square[rook] != (RookFlag | colour_flag(colour))) return false;
+   return (index & 1) == 0 ? rook > king : rook < king;
+}
+
+// The 64-index bits of the squares from one square to another on a rank, both included.
+static uint64_t board_rank_span(int from, int to) {
+   uint64_t bits = 0;
+   const int low = from < to ? from : to;
+   const int high = from < to ? to : from;
+   for (int sq = low; sq <= high; sq++) bits |= board_square_bit(sq);
+   return bits;
+}
+
+// Keeps the rights whose men are in place and derives what castling and move
+// making read from them. Standard chess is the case of the king on the e-file
+// and the rooks in the corners: the masks and crossed squares are then those
+// of the classical rules.
+static void board_castle_init(board_t * board) {
+   for (int sq = 0; sq < 256; sq++) board->castle_mask[sq] = CastleAll;
+   for (int index = 0; index < CastleNb; index++) {
+      const int flag = 1 << index;
+      board->castle_empty[index] = 0;
+      if ((board->castle_flags & flag) == 0) continue;
+      if (!board_castle_is_ok(board, index)) {
+         board->castle_flags &= ~flag;
+         continue;
+      }
+      const int colour = index < 2 ? White : Black;
+      const int king = board->piece_list[colour][0];
+      const int rook = board->castle_rook[index];
+      const int king_to = castle_king_to(index);
+      const int sides = colour == White ? (CastleWhiteKingSide | CastleWhiteQueenSide) : (CastleBlackKingSide | CastleBlackQueenSide);
+      board->castle_mask[king] &= uint8_t(~sides);
+      board->castle_mask[rook] &= uint8_t(~flag);
+      const uint64_t path = board_rank_span(king, king_to) | board_rank_span(rook, castle_rook_to(king_to));
+      board->castle_empty[index] = path & ~(board_square_bit(king) | board_square_bit(rook));
+   }
 }
 
 // The one message for every refused position.
@@ -142,6 +195,9 @@ void board_init_list(board_t * board) {
       // 2.7 at most 16 men
       if (board->piece_count[colour] + board->pawn_count[colour] > 16) board_illegal();
    }
+
+   // 2.8 castling rights kept only with their men in place
+   board_castle_init(board);
 
    // 3. piece-square sums
    board->pst_opening = board_opening(board);

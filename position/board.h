@@ -18,6 +18,8 @@ constexpr int CastleBlackKingSide = 4;
 constexpr int CastleBlackQueenSide = 8;
 constexpr int CastleNone = 0;
 constexpr int CastleAll = 15;
+// Rights per board: index 0..3 of a right is the bit number of its flag.
+constexpr int CastleNb = 4;
 
 // Keys of earlier positions the board can hold.
 constexpr int StackSize = 4096;
@@ -51,6 +53,12 @@ struct board_t {
    uint64_t key; // position key
    uint64_t pawn_key; // pawns only
    uint64_t material_key; // men per kind
+   // the castling geometry of the game, fixed at set-up (kept apart from the
+   // game state above, which making and unmaking save and restore in one run)
+   int castle_rook[CastleNb]; // per right, the square of its rook (set up with the rights)
+   uint64_t castle_empty[CastleNb]; // per right, the squares the king and rook cross or reach, but their own
+   uint8_t castle_mask[256]; // per square, the rights that survive a move from or to it
+   bool chess960; // castles are written and read as the king taking its own rook
    uint64_t key_stack[StackSize]; // keys of earlier positions, oldest first
 };
 
@@ -62,6 +70,12 @@ inline int board_pawn_bit(int square, int colour) { return 1 << (square_rank_rel
 inline uint64_t board_square_bit(int square) { return uint64_t(1) << SquareTo64[square]; }
 // Keys the key stack can still take.
 inline int board_stack_room(const board_t * board) { return StackSize - board->stack_size; }
+// The right a castle uses, from the king's target (g- or c-file, rank of its colour): 0..3.
+inline int castle_index(int king_to) { return (square_rank(king_to) == Rank8 ? 2 : 0) + (square_file(king_to) == FileG ? 0 : 1); }
+// The rook's target of a castle: beside the king's target, towards the centre.
+inline int castle_rook_to(int king_to) { return square_file(king_to) == FileG ? king_to - 1 : king_to + 1; }
+// The king's target of a right: the g-file for the king side, the c-file for the queen side.
+inline int castle_king_to(int index) { return square_make((index & 1) == 0 ? FileG : FileC, index < 2 ? Rank1 : Rank8); }
 
 // Whether the pointer names a board (consistency assertions).
 bool board_is_ok(const board_t * board);
@@ -74,6 +88,9 @@ void board_copy(board_t * dst, const board_t * src);
 
 // Builds lists, counts, bits, sums, key stack and keys from a filled mailbox; illegal positions are fatal.
 void board_init_list(board_t * board);
+// Whether the right's king and rook stand where the right needs them: the king on its colour's
+// first rank and the rook of castle_rook on that rank on the right's side of it.
+bool board_castle_is_ok(const board_t * board, int index);
 // Whether the side that just moved is not in check.
 bool board_is_legal(const board_t * board);
 // Whether the side to move is in check.

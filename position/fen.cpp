@@ -29,7 +29,64 @@ static constexpr castle_right_t CastleRights[4] = {
    { 'q', CastleBlackQueenSide, E8, BlackKing, A8, BlackRook },
 };
 
-void board_from_fen(board_t * board, const char fen[]) {
+// The square of the colour's king when it stands on its first rank; SquareNone otherwise.
+static int fen_back_king(const board_t * board, int colour) {
+   const int rank = colour == White ? Rank1 : Rank8;
+   for (int file = FileA; file <= FileH; file++) {
+      if (board->square[square_make(file, rank)] == (KingFlag | colour_flag(colour))) return square_make(file, rank);
+   }
+   return SquareNone;
+}
+
+// The outermost rook of the colour on the king's rank, on one side of the
+// king (step +1 for the king side, -1 for the queen side); SquareNone for none.
+static int fen_outer_rook(const board_t * board, int colour, int king, int step) {
+   const int rook = RookFlag | colour_flag(colour);
+   int outer = SquareNone;
+   for (int sq = king + step; board->square[sq] != Edge; sq += step) {
+      if (board->square[sq] == rook) outer = sq;
+   }
+   return outer;
+}
+
+// The rights of a Chess960 castling field, Shredder-FEN (rook files) and
+// X-FEN (KQkq for the outermost rook of a wing) alike; a letter whose king
+// or rook is not in place is read and ignored, and so is a second letter
+// for a wing that already has its rook. Returns the position after the field.
+static int fen_castle_960(board_t * board, const char fen[], int p) {
+   while (fen[p] != ' ' && fen[p] != '\0') {
+      const int c = fen[p];
+      int colour = White;
+      int rook = SquareNone;
+      int side = 0; // +1 king side, -1 queen side, 0 from the rook's file
+      if (c == 'K' || c == 'Q' || c == 'k' || c == 'q') {
+         colour = (c == 'K' || c == 'Q') ? White : Black;
+         side = (c == 'K' || c == 'k') ? +1 : -1;
+      } else if (c >= 'A' && c <= 'H') {
+         rook = square_make(FileA + (c - 'A'), Rank1);
+      } else if (c >= 'a' && c <= 'h') {
+         colour = Black;
+         rook = square_make(FileA + (c - 'a'), Rank8);
+      } else {
+         fen_error(p);
+      }
+      p++;
+      const int king = fen_back_king(board, colour);
+      if (king == SquareNone) continue;
+      if (side != 0) rook = fen_outer_rook(board, colour, king, side);
+      if (rook == SquareNone || board->square[rook] != (RookFlag | colour_flag(colour))) continue;
+      // the wing of a file letter: the side of the king the rook stands on
+      if (side == 0) side = rook > king ? +1 : -1;
+      const int index = (colour == White ? 0 : 2) + (side > 0 ? 0 : 1);
+      if ((board->castle_flags & (1 << index)) != 0) continue;
+      board->castle_flags |= 1 << index;
+      board->castle_rook[index] = rook;
+   }
+   return p;
+}
+
+// Reads the FEN; chess960 selects the castling field of Chess960.
+static void fen_read(board_t * board, const char fen[], bool chess960) {
    assert(board != nullptr);
    assert(fen != nullptr);
 
@@ -82,8 +139,11 @@ void board_from_fen(board_t * board, const char fen[]) {
 
    // 6. castling rights, granted only with king and rook at home
    board->castle_flags = 0;
+   board->chess960 = chess960;
    if (fen[p] == '-') {
       p++;
+   } else if (chess960) {
+      p = fen_castle_960(board, fen, p);
    } else {
       for (const castle_right_t & right : CastleRights) {
          if (fen[p] != right.letter) continue;
@@ -136,6 +196,14 @@ void board_from_fen(board_t * board, const char fen[]) {
    board_init_list(board);
 }
 
+void board_from_fen(board_t * board, const char fen[]) {
+   fen_read(board, fen, false);
+}
+
+void board_from_fen_chess960(board_t * board, const char fen[]) {
+   fen_read(board, fen, true);
+}
+
 bool board_to_fen(const board_t * board, char string[], int size) {
    assert(board != nullptr);
    assert(string != nullptr);
@@ -165,11 +233,20 @@ bool board_to_fen(const board_t * board, char string[], int size) {
    string[pos++] = ' ';
    string[pos++] = board->turn == White ? 'w' : 'b';
 
-   // 4. castling rights
+   // 4. castling rights in X-FEN: the letter of the wing for its outermost
+   // rook (always so in standard chess), the rook's file otherwise
    string[pos++] = ' ';
    if (board->castle_flags == 0) string[pos++] = '-';
-   for (const castle_right_t & right : CastleRights) {
-      if ((board->castle_flags & right.flag) != 0) string[pos++] = right.letter;
+   for (int index = 0; index < CastleNb; index++) {
+      const castle_right_t & right = CastleRights[index];
+      if ((board->castle_flags & right.flag) == 0) continue;
+      const int colour = index < 2 ? White : Black;
+      const int rook = board->castle_rook[index];
+      if (fen_outer_rook(board, colour, board_king(board, colour), (index & 1) == 0 ? +1 : -1) == rook) {
+         string[pos++] = right.letter;
+      } else {
+         string[pos++] = char((colour == White ? 'A' : 'a') + (square_file(rook) - FileA));
+      }
    }
 
    // 5. en passant

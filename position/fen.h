@@ -13,7 +13,9 @@ constexpr int FenSize = 92;
 
 // Sets the board to the position of the FEN text; malformed or illegal text is fatal.
 void board_from_fen(board_t * board, const char fen[]);
-// Writes the board as FEN; false (nothing written) when size < 92.
+// As board_from_fen, the castling field read as Chess960 gives it (Shredder-FEN or X-FEN).
+void board_from_fen_chess960(board_t * board, const char fen[]);
+// Writes the board as FEN, castling in X-FEN; false (nothing written) when size < 92.
 bool board_to_fen(const board_t * board, char string[], int size);
 
 #endif // !defined QUORVIL_POSITION_FEN_H

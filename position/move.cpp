@@ -34,6 +34,17 @@ bool move_to_string(int move, char string[], int size) {
    return true;
 }
 
+bool move_to_uci(int move, const board_t * board, char string[], int size) {
+   if (!move_to_string(move, string, size)) return false;
+
+   // the rook of a castle keeps its square for the whole game, while the right lasts
+   if (board != nullptr && board->chess960 && move_is_castle(move)) {
+      square_to_string(board->castle_rook[castle_index(move_to(move))], &string[2], 3);
+   }
+
+   return true;
+}
+
 int move_from_string(const char string[], const board_t * board) {
    assert(string != nullptr);
    assert(board != nullptr);
@@ -67,6 +78,15 @@ int move_from_string(const char string[], const board_t * board) {
    int piece = board->square[from];
    if (piece_is_pawn(piece)) {
       if (to == board->ep_square) move |= MoveEnPassant;
+   } else if (piece_is_king(piece) && board->chess960) {
+      // the king onto the rook of a right it still holds; any other king
+      // move, the two-file step included, is a plain one
+      for (int index = 0; index < CastleNb; index++) {
+         if ((board->castle_flags & (1 << index)) != 0 && board->castle_rook[index] == to
+          && piece_colour(piece) == (index < 2 ? White : Black) && string[4] == '\0') {
+            move = move_make_flags(from, castle_king_to(index), MoveCastle);
+         }
+      }
    } else if (piece_is_king(piece)) {
       if (to == from + 2 || to == from - 2) move |= MoveCastle;
    }

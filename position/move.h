@@ -70,25 +70,32 @@ inline int move_promote(int move) {
 }
 // Canonical order key 0..16383: origin, then destination, then promotion kind.
 inline int move_order(int move) { return ((move & 0xFFF) << 2) | move_promote_kind(move); }
-// Whether the move captures on this board (en passant included).
+// Whether the move captures on this board (en passant included). A castle
+// takes nothing, though its king's target may hold the king or its rook.
 inline bool move_is_capture(int move, const board_t * board) {
-   return move_is_en_passant(move) || board->square[move_to(move)] != Empty;
+   return move_is_en_passant(move) || (board->square[move_to(move)] != Empty && !move_is_castle(move));
 }
 // Whether the move promotes to a knight, bishop or rook.
 inline bool move_is_under_promote(int move) { return move_is_promote(move) && move_promote_kind(move) != 3; }
 // Whether the move is a promotion, an en-passant capture or a capture.
 inline bool move_is_tactical(int move, const board_t * board) {
-   return (move & 0x8000) != 0 || board->square[move_to(move)] != Empty;
+   return (move & 0x8000) != 0 || (board->square[move_to(move)] != Empty && !move_is_castle(move));
 }
 // The piece the move captures on this board (Empty for none).
 inline int move_capture(int move, const board_t * board) {
    if (move_is_en_passant(move)) return piece_pawn_opp(board->square[move_from(move)]);
+   if (move_is_castle(move)) return Empty;
    return board->square[move_to(move)];
 }
 
-// Writes the UCI text of the move; false (nothing written) when size < 6.
+// Writes the UCI text of the move, a castle as the king's two-file step; false (nothing written) when size < 6.
 bool move_to_string(int move, char string[], int size);
-// The move named by UCI text on this board; MoveNone when the text is malformed.
+// Writes the UCI text of a move of the board's game: as move_to_string, but on
+// a Chess960 board a castle is the king taking its own rook (no board: standard
+// text); false when size < 6.
+bool move_to_uci(int move, const board_t * board, char string[], int size);
+// The move named by UCI text on this board (on a Chess960 board a castle is
+// the king taking its own rook); MoveNone when the text is malformed.
 int move_from_string(const char string[], const board_t * board);
 
 #endif // !defined QUORVIL_POSITION_MOVE_H

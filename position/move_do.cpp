@@ -12,18 +12,6 @@
 #include "position/move.h"
 #include "position/random.h"
 
-int CastleMask[256];
-
-void move_do_init() {
-   for (int sq = 0; sq < 256; sq++) CastleMask[sq] = 15;
-   CastleMask[E1] &= ~(CastleWhiteKingSide | CastleWhiteQueenSide);
-   CastleMask[H1] &= ~CastleWhiteKingSide;
-   CastleMask[A1] &= ~CastleWhiteQueenSide;
-   CastleMask[E8] &= ~(CastleBlackKingSide | CastleBlackQueenSide);
-   CastleMask[H8] &= ~CastleBlackKingSide;
-   CastleMask[A8] &= ~CastleBlackQueenSide;
-}
-
 void square_clear(board_t * board, int square, int piece, bool update) {
    assert(board != nullptr);
    assert(square_is_ok(square));
@@ -162,15 +150,31 @@ void square_move(board_t * board, int from, int to, int piece, bool update) {
    }
 }
 
-// The rook's squares of a castling, chosen by the king's destination.
-static inline void castle_rook(int king_to, int * rook_from, int * rook_to) {
-   switch (king_to) {
-   case G1: *rook_from = H1; *rook_to = F1; break;
-   case C1: *rook_from = A1; *rook_to = D1; break;
-   case G8: *rook_from = H8; *rook_to = F8; break;
-   case C8: *rook_from = A8; *rook_to = D8; break;
-   default: assert(false); *rook_from = *rook_to = SquareNone; break;
+// Moves the king and the rook of a castle between the two pairs of squares
+// (from king_from, rook_from to king_to, rook_to, or back). The common case
+// moves each man in turn; when the king's target is not free (it stays, or
+// lands where its rook stood) both are lifted first and put down at their
+// list positions, so the lists keep their order either way.
+static inline void castle_move(board_t * board, int king_from, int king_to, int rook_from, int rook_to, int colour, bool update) {
+   const int king = KingFlag | colour_flag(colour);
+   const int rook = RookFlag | colour_flag(colour);
+   if (board->square[king_to] == Empty) {
+      square_move(board, king_from, king_to, king, update);
+      if (rook_from != rook_to) square_move(board, rook_from, rook_to, rook, update);
+   } else {
+      const int rook_pos = board->list_index[rook_from];
+      square_clear(board, rook_from, rook, update);
+      square_clear(board, king_from, king, update);
+      square_set(board, king_to, king, 0, update);
+      square_set(board, rook_to, rook, rook_pos, update);
    }
+}
+
+// castle_move for move_do, out of line: castles are rare, and inlined there
+// the body costs every other move some instructions (move_undo is not
+// slowed by it; there it stays inline).
+[[gnu::noinline]] static void castle_move_do(board_t * board, int king_from, int king_to, int rook_from, int rook_to, int colour) {
+   castle_move(board, king_from, king_to, rook_from, rook_to, colour, true);
 }
 
 // flatten: the square helpers are inlined with their update flag known, the same work without the calls
@@ -191,7 +195,7 @@ static inline void castle_rook(int king_to, int * rook_from, int * rook_to) {
 
    // 2. rights that survive a move touching these squares
    int old_flags = board->castle_flags;
-   int new_flags = old_flags & CastleMask[from] & CastleMask[to];
+   int new_flags = old_flags & board->castle_mask[from] & board->castle_mask[to];
 
    // 3. save
    undo->capture = false;
@@ -232,10 +236,10 @@ static inline void castle_rook(int king_to, int * rook_from, int * rook_to) {
    board->reversible_plies++;
    if (piece_is_pawn(piece)) board->reversible_plies = 0;
 
-   // 9. capture
+   // 9. capture (a castle takes nothing, though its target may hold its own king or rook)
    int capture_square = move_is_en_passant(move) ? (to ^ 16) : to;
    int captured = board->square[capture_square];
-   if (captured != Empty) {
+   if (captured != Empty && !move_is_castle(move)) {
       assert(piece_is_colour(captured, opp) && !piece_is_king(captured));
       undo->capture = true;
       undo->capture_square = capture_square;
@@ -245,8 +249,11 @@ static inline void castle_rook(int king_to, int * rook_from, int * rook_to) {
       board->reversible_plies = 0;
    }
 
-   // 10. move (or promote) the man
-   if (move_is_promote(move)) {
+   // 10. and 11. move (or promote) the man; a castle moves its king, then its rook
+   if (move_is_castle(move)) {
+      assert(board_castle_is_ok(board, castle_index(to)));
+      castle_move_do(board, from, to, board->castle_rook[castle_index(to)], castle_rook_to(to), me);
+   } else if (move_is_promote(move)) {
       undo->pawn_index = board->list_index[from];
       square_clear(board, from, piece, true);
       int promoted = move_promote(move);
@@ -255,13 +262,6 @@ static inline void castle_rook(int king_to, int * rook_from, int * rook_to) {
       square_set(board, to, promoted, pos, true);
    } else {
       square_move(board, from, to, piece, true);
-   }
-
-   // 11. the castling rook, after the king
-   if (move_is_castle(move)) {
-      int rook_from, rook_to;
-      castle_rook(to, &rook_from, &rook_to);
-      square_move(board, rook_from, rook_to, RookFlag | colour_flag(me), true);
    }
 
    assert(board_bits_is_ok(board));
@@ -279,15 +279,11 @@ static inline void castle_rook(int king_to, int * rook_from, int * rook_to) {
    int me = undo->turn;
    int piece = board->square[to];
 
-   // 2. the castling rook back
+   // 2. and 3. the castling rook and the man back (a promoted piece turns
+   // into its pawn again)
    if (move_is_castle(move)) {
-      int rook_from, rook_to;
-      castle_rook(to, &rook_from, &rook_to);
-      square_move(board, rook_to, rook_from, RookFlag | colour_flag(me), false);
-   }
-
-   // 3. the man back (a promoted piece turns into its pawn again)
-   if (move_is_promote(move)) {
+      castle_move(board, to, from, castle_rook_to(to), board->castle_rook[castle_index(to)], me, false);
+   } else if (move_is_promote(move)) {
       square_clear(board, to, piece, false);
       square_set(board, from, PawnMake[me], undo->pawn_index, false);
    } else {

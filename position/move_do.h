@@ -26,12 +26,6 @@ struct undo_t {
    uint64_t material_key;
 };
 
-// Castling rights that survive a move touching each square. Filled by move_do_init.
-extern int CastleMask[256];
-
-// Fills CastleMask; run once at start-up.
-void move_do_init();
-
 // Makes the move on the board and fills undo; the key stack must have room.
 void move_do(board_t * board, int move, undo_t * undo);
 // Takes back the move made with undo; the board returns exactly to its former state.

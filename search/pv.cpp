@@ -48,6 +48,11 @@ void pv_cat(uint16_t dst[], const uint16_t src[], int move) {
 
 bool pv_to_string(const uint16_t pv[], char string[], int size) {
 
+   return pv_to_uci(pv, nullptr, string, size);
+}
+
+bool pv_to_uci(const uint16_t pv[], const board_t * board, char string[], int size) {
+
    assert(pv_is_ok(pv));
    assert(string != nullptr);
 
@@ -62,7 +67,11 @@ bool pv_to_string(const uint16_t pv[], char string[], int size) {
       if (room < MoveStringSize) break;
 
       if (i != 0) string[pos++] = ' ';
-      move_to_string(pv[i], &string[pos], size - pos);
+      if (board != nullptr) {
+         move_to_uci(pv[i], board, &string[pos], size - pos);
+      } else {
+         move_to_string(pv[i], &string[pos], size - pos);
+      }
       while (string[pos] != '\0') pos++;
    }
 

@@ -113,7 +113,7 @@ void search_update_root() {
    if (SearchCurrent.elapsed >= 1.0) {
 
       char move_string[256];
-      move_to_string(SearchRoot.move, move_string, sizeof(move_string));
+      move_to_uci(SearchRoot.move, SearchInput.board, move_string, sizeof(move_string));
 
       // a further MultiPV line searches the moves behind the lines before it
       send("info currmove %s currmovenumber %d", move_string, SearchRoot.line + SearchRoot.move_index + 1);
@@ -151,7 +151,7 @@ static void search_send_line(const search_best_t * best, int number) {
 
    // 2. the PV text
    char pv_string[PvStringSize];
-   pv_to_string(best->pv, pv_string, sizeof(pv_string));
+   pv_to_uci(best->pv, SearchInput.board, pv_string, sizeof(pv_string));
 
    // 3. the PV line, by kind of score and bound
    const char * bound_string = nullptr;

@@ -54,6 +54,7 @@ const std::vector<std::string> UciListing = {
    "option name MultiPV type spin default 1 min 1 max 500",
    "option name Move Overhead type spin default 1000 min 0 max 10000",
    "option name Clear Hash type button",
+   "option name UCI_Chess960 type check default false",
    "uciok",
 };
 
@@ -568,7 +569,7 @@ TEST(Frontend, FatalErrorsPrintOneLineAndExitWithOne) {
 // says what is wrong, shows the usage and exits with 2; neither reads input.
 TEST(Frontend, HelpAndUsageErrors) {
 
-   const std::string generic_usage = "usage: quorvil [perft DEPTH [FEN] | eval [FEN] | bench [DEPTH] | --help]";
+   const std::string generic_usage = "usage: quorvil [perft [--chess960] DEPTH [FEN] | eval [FEN] | bench [DEPTH] | --help]";
 
    std::vector<std::string> help;
    for (const std::string & bin : dialogue_engines()) {
@@ -579,7 +580,7 @@ TEST(Frontend, HelpAndUsageErrors) {
          EXPECT_EQ(r.err, "");
          ASSERT_FALSE(r.out.empty());
          EXPECT_EQ(r.out.front(), "Quorvil 2.0, a UCI chess engine by Brannoch.");
-         for (const char * usage : { "usage: quorvil ", "       quorvil perft DEPTH [FEN] ", "       quorvil eval [FEN] ", "       quorvil bench [DEPTH] ", "       quorvil --help | -h " }) {
+         for (const char * usage : { "usage: quorvil ", "       quorvil perft [--chess960] DEPTH [FEN] ", "       quorvil eval [FEN] ", "       quorvil bench [DEPTH] ", "       quorvil --help | -h " }) {
             EXPECT_TRUE(std::any_of(r.out.begin(), r.out.end(), [usage](const std::string & line) { return line.starts_with(usage); })) << usage;
          }
          EXPECT_EQ(std::count(r.out.begin(), r.out.end(), "uciok"), 0); // the dialogue did not start

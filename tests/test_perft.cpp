@@ -233,7 +233,7 @@ TEST(Perft, CommandErrors) {
       EXPECT_TRUE(run.out.empty()) << args.back();
       // a usage error also shows how the tool is used, and nothing more
       if (c.status == 2) {
-         EXPECT_EQ(run.err, std::string(c.message) + "\nusage: quorvil perft DEPTH [FEN]\n");
+         EXPECT_EQ(run.err, std::string(c.message) + "\nusage: quorvil perft [--chess960] DEPTH [FEN]\n");
       }
    }
 }

@@ -27,7 +27,6 @@ void board_check_setup() {
    vector_init();
    attack_init();
    bitboard_init();
-   move_do_init();
    random_init();
    hash_init();
    pst_init();
@@ -119,10 +118,37 @@ std::string board_check(const board_t * board) {
    // game state the position must support
    int flags = board->castle_flags;
    if ((flags & ~15) != 0) return fail(board, "castle_flags range");
-   if ((flags & CastleWhiteKingSide) && (board->square[E1] != WhiteKing || board->square[H1] != WhiteRook)) return fail(board, "right K");
-   if ((flags & CastleWhiteQueenSide) && (board->square[E1] != WhiteKing || board->square[A1] != WhiteRook)) return fail(board, "right Q");
-   if ((flags & CastleBlackKingSide) && (board->square[E8] != BlackKing || board->square[H8] != BlackRook)) return fail(board, "right k");
-   if ((flags & CastleBlackQueenSide) && (board->square[E8] != BlackKing || board->square[A8] != BlackRook)) return fail(board, "right q");
+   if (!board->chess960) {
+      if ((flags & CastleWhiteKingSide) && (board->square[E1] != WhiteKing || board->square[H1] != WhiteRook)) return fail(board, "right K");
+      if ((flags & CastleWhiteQueenSide) && (board->square[E1] != WhiteKing || board->square[A1] != WhiteRook)) return fail(board, "right Q");
+      if ((flags & CastleBlackKingSide) && (board->square[E8] != BlackKing || board->square[H8] != BlackRook)) return fail(board, "right k");
+      if ((flags & CastleBlackQueenSide) && (board->square[E8] != BlackKing || board->square[A8] != BlackRook)) return fail(board, "right q");
+   }
+   // every right, in both forms: the king on its first rank, the right's rook
+   // on the rank on its side; and the masks and crossed squares from scratch
+   for (int index = 0; index < CastleNb; index++) {
+      if ((flags & (1 << index)) == 0) continue;
+      int colour = index < 2 ? White : Black;
+      int rank = colour == White ? Rank1 : Rank8;
+      int king = board->piece_list[colour][0];
+      int rook = board->castle_rook[index];
+      if (square_rank(king) != rank || !square_is_ok(rook) || square_rank(rook) != rank
+       || board->square[rook] != (RookFlag | (colour + 1)) || ((index & 1) == 0) != (rook > king)) {
+         return fail(board, "right " + std::to_string(index));
+      }
+      if ((board->castle_mask[king] & (3 << (colour * 2))) != 0) return fail(board, "castle_mask of the king");
+      if ((board->castle_mask[rook] & (1 << index)) != 0) return fail(board, "castle_mask of the rook");
+      int king_to = square_make((index & 1) == 0 ? FileG : FileC, rank);
+      int rook_to = square_make((index & 1) == 0 ? FileF : FileD, rank);
+      uint64_t empty = 0;
+      for (int file = FileA; file <= FileH; file++) {
+         int sq = square_make(file, rank);
+         bool king_path = (sq >= king && sq <= king_to) || (sq <= king && sq >= king_to);
+         bool rook_path = (sq >= rook && sq <= rook_to) || (sq <= rook && sq >= rook_to);
+         if ((king_path || rook_path) && sq != king && sq != rook) empty |= uint64_t(1) << SquareTo64[sq];
+      }
+      if (board->castle_empty[index] != empty) return fail(board, "castle_empty " + std::to_string(index));
+   }
    if (board->ep_square != SquareNone) {
       int ep = board->ep_square;
       int me = board->turn;
@@ -171,6 +197,10 @@ std::string board_diff(const board_t * a, const board_t * b) {
    for (int k = 0; k < 12; k++) DIFF(kind_bits[k]);
    DIFF(turn);
    DIFF(castle_flags);
+   for (int i = 0; i < CastleNb; i++) DIFF(castle_rook[i]);
+   for (int i = 0; i < CastleNb; i++) DIFF(castle_empty[i]);
+   for (int i = 0; i < 256; i++) DIFF(castle_mask[i]);
+   DIFF(chess960);
    DIFF(ep_square);
    DIFF(reversible_plies);
    DIFF(stack_size);
