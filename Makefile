@@ -6,7 +6,9 @@
 #   make [EXE=path] [CXX=compiler] [-jN]   builds EXE (default: quorvil here)
 #   make clean [EXE=path]                  removes EXE and the object files
 #   make print-sources                     the sources compiled, one per line
-#   make print-flags                       the engine's own compiler flags
+#   make print-flags                       the engine's own compiler flags and definitions
+#   make SYZYGY=0 ...                      without the endgame tables, even
+#                                          where libfathom is installed
 #
 # CXXFLAGS, CPPFLAGS, LDFLAGS and LDLIBS given to make are added to the
 # engine's own flags; OBJDIR (default obj) is where the object files go.
@@ -23,6 +25,16 @@ QUORVIL_FLAGS = -std=c++20 -O3 -DNDEBUG -Wall -Wextra -flto=auto -march=native
 EXE ?= quorvil
 OBJDIR ?= obj
 
+# Syzygy endgame tables through Debian's libfathom (libfathom-dev), as in the
+# CMake build: on where its header and library link, off otherwise (an
+# OpenBench worker may not have it) or with SYZYGY=0.
+SYZYGY ?= $(shell printf '\043include <tbprobe.h>\nint main() { return tb_init("") ? 0 : 1; }\n' | \
+            $(CXX) -x c++ - -lfathom -o /dev/null >/dev/null 2>&1 && echo 1 || echo 0)
+ifeq ($(SYZYGY),1)
+QUORVIL_DEFINES = -DQUORVIL_SYZYGY
+QUORVIL_LIBS = -lfathom
+endif
+
 # The engine's sources: every .cpp of the five module folders, the same glob
 # as CMake's (which keeps frontend/main.cpp for the executables and the rest
 # for the engine library); a test checks that the two lists agree.
@@ -32,7 +44,7 @@ SOURCES := $(sort $(patsubst $(ROOT)/%,%,$(foreach m,$(MODULES),$(wildcard $(ROO
 OBJECTS := $(patsubst %.cpp,$(OBJDIR)/%.o,$(SOURCES))
 DEPENDS := $(OBJECTS:.o=.d)
 
-COMPILE = $(CXX) $(QUORVIL_FLAGS) $(CXXFLAGS) $(CPPFLAGS) -I$(ROOT)
+COMPILE = $(CXX) $(QUORVIL_FLAGS) $(QUORVIL_DEFINES) $(CXXFLAGS) $(CPPFLAGS) -I$(ROOT)
 LINK = $(CXX) $(QUORVIL_FLAGS) $(CXXFLAGS) $(LDFLAGS)
 
 .PHONY: all clean print-sources print-flags FORCE
@@ -42,7 +54,7 @@ all: $(EXE)
 
 $(EXE): $(OBJECTS) $(OBJDIR)/flags
 	@mkdir -p $(@D)
-	$(LINK) $(OBJECTS) -o $@ $(LDLIBS)
+	$(LINK) $(OBJECTS) -o $@ $(QUORVIL_LIBS) $(LDLIBS)
 
 $(OBJDIR)/%.o: $(ROOT)/%.cpp $(OBJDIR)/flags
 	@mkdir -p $(@D)
@@ -52,7 +64,7 @@ $(OBJDIR)/%.o: $(ROOT)/%.cpp $(OBJDIR)/flags
 # so that a build with another CXX or other flags recompiles everything.
 $(OBJDIR)/flags: FORCE
 	@mkdir -p $(@D)
-	@echo '$(COMPILE) | $(LINK) $(LDLIBS)' | cmp -s - $@ || echo '$(COMPILE) | $(LINK) $(LDLIBS)' > $@
+	@echo '$(COMPILE) | $(LINK) $(QUORVIL_LIBS) $(LDLIBS)' | cmp -s - $@ || echo '$(COMPILE) | $(LINK) $(QUORVIL_LIBS) $(LDLIBS)' > $@
 
 clean:
 	rm -f $(EXE) $(OBJECTS) $(DEPENDS) $(OBJDIR)/flags
@@ -62,6 +74,6 @@ print-sources:
 	@printf '%s\n' $(SOURCES)
 
 print-flags:
-	@echo $(QUORVIL_FLAGS)
+	@echo $(QUORVIL_FLAGS) $(QUORVIL_DEFINES)
 
 -include $(DEPENDS)

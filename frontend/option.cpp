@@ -33,6 +33,13 @@ option_t Option[] = {
    { "Move Overhead", true, "1000", "spin", "min 0 max 10000", NULL },
    { "Clear Hash", true, "", "button", "", NULL },
    { "UCI_Chess960", true, "false", "check", "", NULL },
+#if defined(QUORVIL_SYZYGY)
+   // the endgame tables, only where the probing library was built in
+   { "SyzygyPath", true, "<empty>", "string", "", NULL },
+   { "SyzygyProbeDepth", true, "1", "spin", "min 1 max 100", NULL },
+   { "SyzygyProbeLimit", true, "7", "spin", "min 0 max 7", NULL },
+   { "Syzygy50MoveRule", true, "true", "check", "", NULL },
+#endif
    { NULL, false, NULL, NULL, NULL, NULL },
 };
 

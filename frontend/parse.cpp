@@ -360,8 +360,11 @@ void parse_go(const char line[]) {
 void send_best_move() {
 
    // 1. the statistics as they stood at the end of the search
-   send("info time %.0f nodes %lld nps %.0f cpuload %.0f",
-        SearchCurrent.elapsed * 1000.0, (long long) SearchCurrent.node_count,
+   char tb_hits[32];
+   search_tb_hits_text(tb_hits, sizeof(tb_hits));
+
+   send("info time %.0f nodes %lld%s nps %.0f cpuload %.0f",
+        SearchCurrent.elapsed * 1000.0, (long long) SearchCurrent.node_count, tb_hits,
         SearchCurrent.nodes_per_second, SearchCurrent.cpu_usage * 1000.0);
 
    // 2.

@@ -25,6 +25,7 @@
 #include "position/square.h"
 #include "position/vector.h"
 #include "search/search.h"
+#include "search/syzygy.h"
 #include "search/trans.h"
 #include "search/value.h"
 
@@ -208,6 +209,8 @@ void loop_step() {
       if (idle && Init) {
          init();
          trans_clear(Trans);
+      } else if (idle) {
+         init_syzygy();
       }
    }
 }
@@ -258,6 +261,9 @@ static void init_weights() {
 
 void init() {
 
+   // the endgame tables follow "SyzygyPath" whenever it changes
+   init_syzygy();
+
    // 1. to 3. the transposition table from "Hash"
    init_hash();
 
@@ -279,6 +285,11 @@ void init_eval() {
 
    pst_init();
    eval_init();
+}
+
+void init_syzygy() {
+
+   if (syzygy_available()) syzygy_load(option_get_string("SyzygyPath"));
 }
 
 uint32_t init_trans_positions(int hash) {

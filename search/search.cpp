@@ -5,6 +5,7 @@
 
 #include <cassert>
 #include <csetjmp>
+#include <cstdio>
 #include <cstring>
 
 #include "frontend/option.h"
@@ -17,6 +18,7 @@
 #include "position/move.h"
 #include "search/pv.h"
 #include "search/search_full.h"
+#include "search/syzygy.h"
 #include "search/trans.h"
 #include "search/value.h"
 
@@ -79,10 +81,13 @@ void search_clear() {
    SearchRoot.stop_pending = false;
    SearchRoot.line_count = 1;
    SearchRoot.line = 0;
+   SearchRoot.tb_root = false;
+   SearchRoot.tb_value = ValueDraw;
 
    // SearchCurrent: the statistics (the board and the timer are kept)
    SearchCurrent.max_height = 0;
    SearchCurrent.node_count = 0;
+   SearchCurrent.tb_hits = 0;
    SearchCurrent.elapsed = 0.0;
    SearchCurrent.nodes_per_second = 0.0;
    SearchCurrent.cpu_usage = 0.0;
@@ -103,6 +108,15 @@ void search_update_current() {
    SearchCurrent.elapsed = elapsed;
    SearchCurrent.nodes_per_second = (elapsed > 0.0) ? double(SearchCurrent.node_count) / elapsed : 0.0;
    SearchCurrent.cpu_usage = my_timer_cpu_usage(timer);
+}
+
+void search_tb_hits_text(char text[], int size) {
+
+   if (syzygy_largest() > 0) {
+      snprintf(text, size_t(size), " tbhits %lld", (long long) search_tb_hits());
+   } else if (size > 0) {
+      text[0] = '\0';
+   }
 }
 
 void search_update_root() {
@@ -168,17 +182,29 @@ static void search_send_line(const search_best_t * best, int number) {
    char multipv_string[32] = "";
    if (number > 0) snprintf(multipv_string, sizeof(multipv_string), " multipv %d", number);
 
-   int mate = value_to_mate(best->value);
+   // a root in the endgame tables shows their verdict, unless the search has seen a mate
+   int value = best->value;
 
-   send("info depth %d seldepth %d%s score %s %d%s time %.0f nodes %lld pv %s",
+   if (SearchRoot.tb_root && !value_is_mate(value)) {
+      value = SearchRoot.tb_value;
+      bound_string = "";
+   }
+
+   int mate = value_to_mate(value);
+
+   char tb_hits[32];
+   search_tb_hits_text(tb_hits, sizeof(tb_hits));
+
+   send("info depth %d seldepth %d%s score %s %d%s time %.0f nodes %lld%s pv %s",
         best->depth,
         SearchCurrent.max_height,
         multipv_string,
         (mate == 0) ? "cp" : "mate",
-        (mate == 0) ? best->value : mate,
+        (mate == 0) ? value : mate,
         bound_string,
         SearchCurrent.elapsed * 1000.0,
         (long long) search_node_count(),
+        tb_hits,
         pv_string);
 }
 
@@ -192,9 +218,13 @@ void search_check() {
 
       SearchInfo.last_report_time = SearchCurrent.elapsed;
 
-      send("info time %.0f nodes %lld nps %.0f cpuload %.0f",
+      char tb_hits[32];
+      search_tb_hits_text(tb_hits, sizeof(tb_hits));
+
+      send("info time %.0f nodes %lld%s nps %.0f cpuload %.0f",
            SearchCurrent.elapsed * 1000.0,
            (long long) SearchCurrent.node_count,
+           tb_hits,
            SearchCurrent.nodes_per_second,
            SearchCurrent.cpu_usage * 1000.0);
 
@@ -300,6 +330,16 @@ void search() {
    // while a root narrowed to one move by the interface is analysed in full
    search_restrict_root(SearchInput.root_moves, SearchInput.search_moves);
 
+   // of those, when the endgame tables know the root, the ones that hold
+   // the best outcome; one left is as forced as a single legal move
+   syzygy_search_init();
+   SearchRoot.tb_root = syzygy_rank_root(SearchInput.root_moves, SearchInput.board, &SearchRoot.tb_value, &SearchCurrent.tb_hits);
+
+   if (SearchRoot.tb_root && SearchInput.root_moves->size < 2 && list_is_empty(SearchInput.search_moves)) {
+      SearchInput.depth_limited = true;
+      SearchInput.depth_limit = 4;
+   }
+
    // 2. a stop from any depth comes back here; SearchBest holds the result.
    // This frame keeps no local state across the jump: the iterations live
    // in search_iterate, whose frame the jump discards.
@@ -371,11 +411,15 @@ static void search_iterate() {
       search_update_current();
 
       if (!terminal) {
-         send("info depth %d seldepth %d time %.0f nodes %lld nps %.0f",
+         char tb_hits[32];
+         search_tb_hits_text(tb_hits, sizeof(tb_hits));
+
+         send("info depth %d seldepth %d time %.0f nodes %lld%s nps %.0f",
               depth,
               SearchCurrent.max_height,
               SearchCurrent.elapsed * 1000.0,
               (long long) SearchCurrent.node_count,
+              tb_hits,
               SearchCurrent.nodes_per_second);
       }
 

@@ -81,6 +81,8 @@ struct search_root_t {
    bool stop_pending; // a depth, time or node limit has been reached
    int line_count; // lines each iteration finds: MultiPV within 1 .. the root moves
    int line; // line being searched, from 0 (line 0 is SearchBest)
+   bool tb_root; // the endgame tables know the root: its moves are those that hold their verdict
+   int tb_value; // that verdict as a score, reported in place of a score that is not a mate
 };
 
 // The working copy and statistics.
@@ -89,6 +91,7 @@ struct search_current_t {
    my_timer_t timer; // started when the search starts
    int max_height; // greatest height reached (seldepth)
    int64_t node_count; // nodes searched
+   int64_t tb_hits; // endgame-table probes that gave an answer
    double elapsed; // wall seconds since the start
    double nodes_per_second; // node_count / elapsed, 0 until some time has passed
    double cpu_usage; // 0 .. 1
@@ -125,6 +128,8 @@ extern search_best_t SearchLines[ListSize];
 void search_clear();
 // Refreshes elapsed time, nodes per second and CPU usage.
 void search_update_current();
+// " tbhits N" for the info lines while endgame tables are loaded, else "".
+void search_tb_hits_text(char text[], int size);
 // Sends "info currmove ... currmovenumber ..." once a second has passed.
 void search_update_root();
 // Sends the PV line of SearchBest and watches for a score drop.
@@ -138,6 +143,8 @@ void search_check_nodes();
 search_best_t * search_line_best();
 // Nodes searched so far, what go nodes limits and the reports show.
 inline int64_t search_node_count() { return SearchCurrent.node_count; }
+// The endgame-table hits of the current search (the tbhits of the info lines).
+inline int64_t search_tb_hits() { return SearchCurrent.tb_hits; }
 
 // Runs one search on SearchInput; the result is in SearchBest.
 void search();

@@ -24,6 +24,7 @@
 #include "position/square.h"
 #include "search/pv.h"
 #include "search/search.h"
+#include "search/syzygy.h"
 #include "search/trans.h"
 #include "search/value.h"
 
@@ -419,6 +420,20 @@ int full_search(board_t * board, int alpha, int beta, int depth, int height, uin
 
       // 5.4 exact
       if (min == max) return min;
+   }
+
+   // 5.5 endgame tables: a position they know needs no search; the answer
+   // holds whatever the depth and the window, so it is stored as exact
+   if (syzygy_may_probe(board, depth)) {
+
+      int value;
+
+      if (syzygy_probe_wdl(board, height, &value)) {
+         SearchCurrent.tb_hits++;
+         int trans_value = value_to_trans(value, height);
+         trans_store(Trans, board->key, MoveNone, depth, trans_value, trans_value);
+         return value;
+      }
    }
 
    // 6. too deep (or too little room left on the key stack): evaluate

@@ -29,12 +29,20 @@ void value_init() {
 
 // The table keeps mate scores as distances from the node, so that a mate
 // found through a transposition at another height still reads correctly.
+// Endgame-table wins and losses are kept the same way, held within their
+// band: read back deeper than they can reach, they stay wins (or losses).
 int value_to_trans(int value, int height) {
 
    if (value < -ValueEvalInf) {
       value -= height;
    } else if (value > +ValueEvalInf) {
       value += height;
+   } else if (value >= ValueTbWinMin && value <= ValueTbWin) {
+      value += height;
+      if (value > ValueTbWin) value = ValueTbWin;
+   } else if (value <= -ValueTbWinMin && value >= -ValueTbWin) {
+      value -= height;
+      if (value < -ValueTbWin) value = -ValueTbWin;
    }
 
    return value;
@@ -46,6 +54,12 @@ int value_from_trans(int value, int height) {
       value += height;
    } else if (value > +ValueEvalInf) {
       value -= height;
+   } else if (value >= ValueTbWinMin && value <= ValueTbWin) {
+      value -= height;
+      if (value < ValueTbWinMin) value = ValueTbWinMin;
+   } else if (value <= -ValueTbWinMin && value >= -ValueTbWin) {
+      value += height;
+      if (value > -ValueTbWinMin) value = -ValueTbWinMin;
    }
 
    return value;

@@ -24,6 +24,14 @@ constexpr int ValueInf = ValueMate;
 // The largest score that is not a mate score (256 is the maximum height).
 constexpr int ValueEvalInf = ValueMate - 256;
 
+// The score of a win the endgame tables prove at the root; one proved at
+// height h scores ValueTbWin - h, so that shorter wins are preferred. The
+// band lies below every mate and above every evaluation that ordinary
+// weights give (only weights far beyond their range reach it, at the clamp).
+constexpr int ValueTbWin = ValueEvalInf - 1;
+// The lowest table win: one proved at the greatest height, 255.
+constexpr int ValueTbWinMin = ValueTbWin - 255;
+
 // Material value by piece code: 0 for Empty and Edge, -1 for codes that are no piece.
 extern int ValuePiece[256];
 
@@ -36,6 +44,11 @@ inline bool value_is_ok(int value) { return value >= -ValueInf && value <= +Valu
 inline bool range_is_ok(int min, int max) { return value_is_ok(min) && value_is_ok(max) && min < max; }
 // Whether a score is a mate score, for either side.
 inline bool value_is_mate(int value) { return value < -ValueEvalInf || value > ValueEvalInf; }
+
+// Whether a score is a table win or loss, for either side.
+inline bool value_is_tb(int value) {
+   return (value >= ValueTbWinMin && value <= ValueTbWin) || (value <= -ValueTbWinMin && value >= -ValueTbWin);
+}
 
 // The root-relative score made relative to the node at this height, for storing in the table.
 int value_to_trans(int value, int height);

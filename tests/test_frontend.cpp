@@ -55,6 +55,12 @@ const std::vector<std::string> UciListing = {
    "option name Move Overhead type spin default 1000 min 0 max 10000",
    "option name Clear Hash type button",
    "option name UCI_Chess960 type check default false",
+#if defined(QUORVIL_SYZYGY)
+   "option name SyzygyPath type string default <empty>",
+   "option name SyzygyProbeDepth type spin default 1 min 1 max 100",
+   "option name SyzygyProbeLimit type spin default 7 min 0 max 7",
+   "option name Syzygy50MoveRule type check default true",
+#endif
    "uciok",
 };
 
@@ -312,7 +318,8 @@ TEST_F(OptionTest, TableRowsHaveTheirInitialValues) {
       EXPECT_STREQ(opt->value, opt->initial) << opt->name;
       EXPECT_NE(opt->value, opt->initial) << opt->name; // a private copy, not the static text
       ASSERT_NE(opt->extra, nullptr) << opt->name;
-      bool plain = std::string(opt->type) == "check" || std::string(opt->type) == "button";
+      bool plain = std::string(opt->type) == "check" || std::string(opt->type) == "button"
+                || std::string(opt->type) == "string";
       EXPECT_EQ(plain, opt->extra[0] == '\0') << opt->name;
    }
    EXPECT_EQ(count, int(UciListing.size()) - 3); // without the two id lines and uciok

@@ -40,30 +40,6 @@
 
 namespace {
 
-// Sends standard output (the search's info lines) to /dev/null while alive.
-struct quiet_t {
-
-   int saved = -1;
-
-   quiet_t() {
-      fflush(stdout);
-      saved = dup(STDOUT_FILENO);
-      int null = open("/dev/null", O_WRONLY);
-      if (null >= 0) {
-         dup2(null, STDOUT_FILENO);
-         close(null);
-      }
-   }
-
-   ~quiet_t() {
-      fflush(stdout);
-      if (saved >= 0) {
-         dup2(saved, STDOUT_FILENO);
-         close(saved);
-      }
-   }
-};
-
 // The move of a UCI text on the board (MoveNone if malformed).
 int move_of(const char text[], const board_t * board) {
    return move_from_string(text, board);

@@ -118,6 +118,42 @@ TEST_F(ValueTest, TransConversions) {
    }
 }
 
+// Table wins and losses lie between every evaluation of ordinary weights
+// and every mate, go through the transposition table relative to the node
+// like mates, and read back deeper than their distance allows stay table
+// scores of the same side.
+TEST_F(ValueTest, TableScoresKeepTheirBandThroughTheTable) {
+
+   EXPECT_LT(ValueTbWin, ValueEvalInf);
+   EXPECT_EQ(ValueTbWinMin, ValueTbWin - (MaxHeight - 1));
+   EXPECT_GT(ValueTbWinMin, 8 * ValueQueen + 2 * (ValueRook + ValueBishop + ValueKnight));
+   EXPECT_FALSE(value_is_mate(ValueTbWin));
+   EXPECT_FALSE(value_is_tb(ValueEvalInf));
+   EXPECT_FALSE(value_is_tb(ValueTbWinMin - 1));
+   EXPECT_FALSE(value_is_tb(0));
+
+   for (int height = 0; height < MaxHeight; height++) {
+      for (int dist = height; dist < MaxHeight; dist++) {
+         for (int sign : { +1, -1 }) {
+            int value = sign * (ValueTbWin - dist);
+            ASSERT_TRUE(value_is_tb(value));
+            int stored = value_to_trans(value, height);
+            ASSERT_EQ(stored, sign * (ValueTbWin - (dist - height)));
+            ASSERT_EQ(value_from_trans(stored, height), value);
+            // read at another height: the distance from there, held in the band
+            for (int other : { 0, height / 2, MaxHeight - 1 }) {
+               int read = value_from_trans(stored, other);
+               ASSERT_TRUE(value_is_tb(read)) << height << " " << dist << " " << other;
+               ASSERT_EQ(read > 0, sign > 0);
+               int expected = ValueTbWin - (dist - height) - other;
+               if (expected < ValueTbWinMin) expected = ValueTbWinMin;
+               ASSERT_EQ(read, sign * expected);
+            }
+         }
+      }
+   }
+}
+
 TEST_F(ValueTest, PvCopyAndCat) {
 
    uint16_t empty[MaxHeight] = { MoveNone };

@@ -2,6 +2,11 @@
 
 #include "tests/support/engine.h"
 
+#include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 #include "frontend/protocol.h"
 
 void engine_setup() {
@@ -17,4 +22,22 @@ void engine_setup() {
 
    // what the first isready does
    init();
+}
+
+quiet_t::quiet_t() {
+   fflush(stdout);
+   saved = dup(STDOUT_FILENO);
+   int null = open("/dev/null", O_WRONLY);
+   if (null >= 0) {
+      dup2(null, STDOUT_FILENO);
+      close(null);
+   }
+}
+
+quiet_t::~quiet_t() {
+   fflush(stdout);
+   if (saved >= 0) {
+      dup2(saved, STDOUT_FILENO);
+      close(saved);
+   }
 }

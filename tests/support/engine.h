@@ -1,4 +1,5 @@
-// engine.h: in-process start-up for unit tests that need the engine's tables.
+// engine.h: in-process start-up for unit tests that need the engine's tables,
+// and a guard that silences standard output.
 
 #ifndef QUORVIL_TESTS_SUPPORT_ENGINE_H
 #define QUORVIL_TESTS_SUPPORT_ENGINE_H
@@ -7,5 +8,14 @@
 // option-dependent ones (init), with the start position in SearchInput and
 // the search records cleared. Runs once; later calls do nothing.
 void engine_setup();
+
+// Sends standard output (the search's info lines) to /dev/null while alive.
+struct quiet_t {
+   int saved = -1; // the standard output to restore, -1 if none
+   quiet_t();
+   ~quiet_t();
+   quiet_t(const quiet_t &) = delete;
+   quiet_t & operator=(const quiet_t &) = delete;
+};
 
 #endif // !defined QUORVIL_TESTS_SUPPORT_ENGINE_H
