@@ -12,7 +12,7 @@
 #include "position/piece.h"
 #include "search/value.h"
 
-material_t Material;
+thread_local constinit material_t Material = {};
 
 // 256 = 100 %.
 static int MaterialWeight;
@@ -36,6 +36,15 @@ void material_alloc() {
    Material.table = static_cast<material_info_t *>(my_malloc(int(Material.entry_count * sizeof(material_info_t))));
 
    material_clear();
+}
+
+void material_free() {
+
+   if (Material.table != nullptr) my_free(Material.table);
+
+   Material.table = nullptr;
+   Material.entry_count = 0;
+   Material.index_mask = 0;
 }
 
 void material_clear() {

@@ -65,14 +65,14 @@ struct material_info_t {
    int16_t endgame; // always equal to opening
 };
 
-// The material cache.
+// The material cache: each searching thread has its own (Material is thread_local).
 struct material_t {
    material_info_t * table; // owned entry array, null before material_alloc
    uint32_t entry_count;
    uint32_t index_mask; // entry_count - 1
 };
 
-extern material_t Material;
+extern thread_local constinit material_t Material;
 
 // Reads the "Material" weight and leaves the cache without storage.
 void material_init();
@@ -80,6 +80,8 @@ void material_init();
 void material_alloc();
 // Empties every cache entry (all keys 0).
 void material_clear();
+// Releases this thread's cache entries (a helper thread at its end).
+void material_free();
 // Computes every field but key from the board's men counts.
 void material_comp_info(material_info_t * info, const board_t * board);
 // The ending class of the board's men, as material_comp_info records it: a

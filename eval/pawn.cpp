@@ -29,7 +29,7 @@ int ShelterTerm[256];
 
 int Bonus[16];
 
-pawn_t Pawn;
+thread_local constinit pawn_t Pawn = {};
 
 // 256 = 100 %.
 static int PawnStructureWeight;
@@ -104,6 +104,15 @@ void pawn_alloc() {
    Pawn.table = static_cast<pawn_info_t *>(my_malloc(int(Pawn.entry_count * sizeof(pawn_info_t))));
 
    pawn_clear();
+}
+
+void pawn_free() {
+
+   if (Pawn.table != nullptr) my_free(Pawn.table);
+
+   Pawn.table = nullptr;
+   Pawn.entry_count = 0;
+   Pawn.index_mask = 0;
 }
 
 void pawn_clear() {

@@ -60,14 +60,14 @@ inline int pawn_shelter(const pawn_info_t * info, int colour, int file) {
    return ShelterBare[file] - info->shelter_relief[colour][file - FileA];
 }
 
-// The pawn-structure cache.
+// The pawn-structure cache: each searching thread has its own (Pawn is thread_local).
 struct pawn_t {
    pawn_info_t * table; // owned entry array, null before pawn_alloc
    uint32_t entry_count;
    uint32_t index_mask; // entry_count - 1
 };
 
-extern pawn_t Pawn;
+extern thread_local constinit pawn_t Pawn;
 
 // Fills the bit tables; run once at program start.
 void pawn_init_bit();
@@ -77,6 +77,8 @@ void pawn_init();
 void pawn_alloc();
 // Empties every cache entry (all keys 0).
 void pawn_clear();
+// Releases this thread's cache entries (a helper thread at its end).
+void pawn_free();
 // Computes every field but key from the board's pawns.
 void pawn_comp_info(pawn_info_t * info, const board_t * board);
 

@@ -29,6 +29,7 @@ option_t Option[] = {
    { "King Safety", true, "100", "spin", "min 0 max 400", NULL },
    { "Pawn Structure", true, "100", "spin", "min 0 max 400", NULL },
    { "Passed Pawns", true, "100", "spin", "min 0 max 400", NULL },
+   { "Threads", true, "1", "spin", "min 1 max 256", NULL },
    { "MultiPV", true, "1", "spin", "min 1 max 500", NULL },
    { "Move Overhead", true, "1000", "spin", "min 0 max 10000", NULL },
    { "Clear Hash", true, "", "button", "", NULL },

@@ -364,7 +364,7 @@ void send_best_move() {
    search_tb_hits_text(tb_hits, sizeof(tb_hits));
 
    send("info time %.0f nodes %lld%s nps %.0f cpuload %.0f",
-        SearchCurrent.elapsed * 1000.0, (long long) SearchCurrent.node_count, tb_hits,
+        SearchCurrent.elapsed * 1000.0, (long long) search_node_count(), tb_hits,
         SearchCurrent.nodes_per_second, SearchCurrent.cpu_usage * 1000.0);
 
    // 2.

@@ -26,6 +26,7 @@
 #include "position/vector.h"
 #include "search/search.h"
 #include "search/syzygy.h"
+#include "search/thread.h"
 #include "search/trans.h"
 #include "search/value.h"
 
@@ -179,6 +180,8 @@ void loop_step() {
 
    } else if (strcmp(string, "quit") == 0) {
 
+      // a search in progress ends on every thread before the process does
+      search_threads_end();
       my_exit(EXIT_SUCCESS);
 
    } else if (string_start_with(string, "setoption ")) {
@@ -211,6 +214,7 @@ void loop_step() {
          trans_clear(Trans);
       } else if (idle) {
          init_syzygy();
+         init_threads();
       }
    }
 }
@@ -250,6 +254,9 @@ static void init_weights() {
    init_eval();
    for (int i = 0; i < WeightOptionNb; i++) Applied.weights[i] = weights[i];
 
+   // the helpers' cache entries were weighed with the weights before
+   search_threads_clear_caches();
+
    if (Init) {
       // the position's piece-square sums and the stored scores were made with the old weights
       board_t * board = SearchInput.board;
@@ -261,8 +268,9 @@ static void init_weights() {
 
 void init() {
 
-   // the endgame tables follow "SyzygyPath" whenever it changes
+   // the endgame tables follow "SyzygyPath", the helpers "Threads", whenever they change
    init_syzygy();
+   init_threads();
 
    // 1. to 3. the transposition table from "Hash"
    init_hash();
@@ -275,16 +283,25 @@ void init() {
 
 void init_eval() {
 
-   my_free(Pawn.table); // null the first time
+   pawn_free(); // this thread's caches; none the first time
    pawn_init();
    pawn_alloc();
 
-   my_free(Material.table);
+   material_free();
    material_init();
    material_alloc();
 
    pst_init();
    eval_init();
+
+   // the helpers' cache entries were weighed with the weights before
+   search_threads_clear_caches();
+}
+
+void init_threads() {
+
+   // the pool changes only when the count does
+   search_threads_set(option_get_int("Threads"));
 }
 
 void init_syzygy() {
@@ -327,6 +344,7 @@ void get(char string[], int size) {
       Delay = false;
    }
 
+   search_threads_end();
    my_exit(EXIT_SUCCESS);
 }
 

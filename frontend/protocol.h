@@ -32,12 +32,15 @@ void loop_step();
 void event();
 // Builds the option-dependent tables (transposition table, caches, evaluation
 // weights) the first time, and later rebuilds those whose options changed;
-// each time, loads the endgame tables of "SyzygyPath" when it has changed.
+// each time, loads the endgame tables of "SyzygyPath" when it has changed
+// and applies "Threads". Only while no search runs.
 void init();
 // Builds the evaluation caches (empty) and weight tables from the current weights.
 void init_eval();
 // Loads the endgame tables of "SyzygyPath" when it has changed (while idle).
 void init_syzygy();
+// Makes the helper threads "Threads" asks for (while idle; held to 1 .. 256).
+void init_threads();
 // The number of 16-byte transposition entries init allocates for a "Hash" value in
 // megabytes; values outside 1 .. 1024 count as the nearer bound.
 uint32_t init_trans_positions(int hash);

@@ -17,17 +17,10 @@
 #include "position/square.h"
 #include "search/value.h"
 
-uint16_t Killer[MaxHeight][2];
-uint16_t History[HistorySize];
-uint16_t HistHit[HistorySize];
-uint16_t HistTot[HistorySize];
-
-int Code[256];
-int PosLegalEvasion;
-int PosSEE;
-int PosEvasionQS;
-int PosCheckQS;
-int PosCaptureQS;
+thread_local constinit uint16_t Killer[MaxHeight][2] = {};
+thread_local constinit uint16_t History[HistorySize] = {};
+thread_local constinit uint16_t HistHit[HistorySize] = {};
+thread_local constinit uint16_t HistTot[HistorySize] = {};
 
 // Whether a picker's fields are in range (assertions only).
 [[maybe_unused]] static bool sort_is_ok(const sort_t * sort) {
@@ -75,7 +68,7 @@ int history_index(int move, const board_t * board) {
 
 void sort_init() {
 
-   // 1. killers and history
+   // killers and history
    for (int height = 0; height < MaxHeight; height++) {
       Killer[height][0] = MoveNone;
       Killer[height][1] = MoveNone;
@@ -87,37 +80,6 @@ void sort_init() {
       HistTot[i] = 1;
    }
 
-   // 2. the stage sequences
-   for (int i = 0; i < 256; i++) Code[i] = 0;
-
-   int pos = 0;
-
-   PosLegalEvasion = pos;
-   Code[pos++] = GenEvasion;
-   Code[pos++] = GenEnd;
-
-   PosSEE = pos;
-   Code[pos++] = GenTrans;
-   Code[pos++] = GenGoodCapture;
-   Code[pos++] = GenKiller;
-   Code[pos++] = GenQuiet;
-   Code[pos++] = GenBadCapture;
-   Code[pos++] = GenEnd;
-
-   PosEvasionQS = pos;
-   Code[pos++] = GenEvasionQS;
-   Code[pos++] = GenEnd;
-
-   PosCheckQS = pos;
-   Code[pos++] = GenCaptureQS;
-   Code[pos++] = GenCheckQS;
-   Code[pos++] = GenEnd;
-
-   PosCaptureQS = pos;
-   Code[pos++] = GenCaptureQS;
-   Code[pos++] = GenEnd;
-
-   assert(pos == 15);
 }
 
 void sort_init(sort_t * sort, board_t * board, const attack_t * attack, int depth, int height, int trans_killer) {

@@ -62,24 +62,31 @@ struct sort_t {
    list_t bad[1]; // captures set aside by the good-capture stage
 };
 
+// The killer and history tables are each searching thread's own (thread_local).
 // Per height, killer 1 (most recent) and killer 2; MoveNone when empty.
-extern uint16_t Killer[MaxHeight][2];
+extern thread_local constinit uint16_t Killer[MaxHeight][2];
 // Depth-weighted success of quiet moves, by history index.
-extern uint16_t History[HistorySize];
+extern thread_local constinit uint16_t History[HistorySize];
 // Cut-offs produced, by history index; starts at 1.
-extern uint16_t HistHit[HistorySize];
+extern thread_local constinit uint16_t HistHit[HistorySize];
 // Times tried, by history index; starts at 1.
-extern uint16_t HistTot[HistorySize];
+extern thread_local constinit uint16_t HistTot[HistorySize];
 
-// The stage sequences and where each starts.
-extern int Code[256];
-extern int PosLegalEvasion;
-extern int PosSEE;
-extern int PosEvasionQS;
-extern int PosCheckQS;
-extern int PosCaptureQS;
+// The stage sequences and where each starts: fixed, one table for every thread.
+constexpr int PosLegalEvasion = 0;
+constexpr int PosSEE = 2;
+constexpr int PosEvasionQS = 8;
+constexpr int PosCheckQS = 10;
+constexpr int PosCaptureQS = 13;
+inline constexpr int Code[256] = {
+   GenEvasion, GenEnd, // PosLegalEvasion
+   GenTrans, GenGoodCapture, GenKiller, GenQuiet, GenBadCapture, GenEnd, // PosSEE
+   GenEvasionQS, GenEnd, // PosEvasionQS
+   GenCaptureQS, GenCheckQS, GenEnd, // PosCheckQS
+   GenCaptureQS, GenEnd, // PosCaptureQS
+};
 
-// Builds the stage table and clears killers and history; run at the start of every search.
+// Clears this thread's killers and history; run at the start of every search.
 void sort_init();
 // Prepares a picker for a full-width node; attack must be the checkers of board.
 void sort_init(sort_t * sort, board_t * board, const attack_t * attack, int depth, int height, int trans_killer);

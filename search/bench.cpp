@@ -131,6 +131,6 @@ void bench_position(int index, int depth, bench_result_t * result) {
    result->move = SearchBest.move;
    result->value = SearchBest.value;
    result->depth = SearchBest.depth;
-   result->node_count = SearchCurrent.node_count;
+   result->node_count = search_node_count();
    result->time = time;
 }

@@ -1,5 +1,5 @@
-// search.cpp: the shared search records, the periodic check, the info
-// reports and the iterative deepening driver.
+// search.cpp: the search records, the periodic check, the info reports and
+// the iterative deepening driver, of the main thread and of the helpers.
 
 #include "search/search.h"
 
@@ -19,27 +19,37 @@
 #include "search/pv.h"
 #include "search/search_full.h"
 #include "search/syzygy.h"
+#include "search/thread.h"
 #include "search/trans.h"
 #include "search/value.h"
 
 // Nodes between two periodic checks.
 static constexpr int CheckInterval = 10000;
+// Nodes between two checks of a helper: it only publishes its node count and
+// looks at the stop flag, so it may look often and stop soon after the main thread.
+static constexpr int HelperCheckInterval = 1024;
 
 // The repetition test never looks further back than this many plies: beyond
 // a hundred reversible plies it answers without reading the stack.
 static constexpr int RepetitionLookBack = 100;
 
 search_input_t SearchInput;
-search_info_t SearchInfo;
-search_root_t SearchRoot;
-search_current_t SearchCurrent;
-search_best_t SearchBest;
+thread_local constinit search_info_t SearchInfo = {};
+thread_local constinit search_root_t SearchRoot = {};
+// The main thread's working board; a helper's is its own block.
+static board_t MainBoard[1];
+
+thread_local constinit search_current_t SearchCurrent = { MainBoard, {}, 0, 0, 0, 0.0, 0.0, 0.0 };
+thread_local constinit search_best_t SearchBest = {};
 search_best_t SearchLines[ListSize];
+
+thread_local constinit int SearchThreadId = 0;
 
 static void search_make_room(board_t * board);
 static void search_restrict_root(list_t * list, const list_t * allowed);
 static void search_iterate();
 static void search_fall_back();
+static void search_helper_iterate();
 static void search_line(int line, int depth);
 static void search_sort_lines();
 static void search_send_line(const search_best_t * best, int number);
@@ -58,6 +68,11 @@ void search_clear() {
    SearchInput.node_limited = false;
    SearchInput.node_limit = 0;
    list_clear(SearchInput.search_moves);
+
+   search_clear_thread();
+}
+
+void search_clear_thread() {
 
    // SearchInfo
    SearchInfo.stop_allowed = false;
@@ -100,13 +115,27 @@ void search_clear() {
    SearchBest.pv[0] = MoveNone;
 }
 
+int64_t search_node_count() {
+
+   assert(search_is_main());
+
+   return SearchCurrent.node_count + search_threads_node_count();
+}
+
+int64_t search_tb_hits() {
+
+   assert(search_is_main());
+
+   return SearchCurrent.tb_hits + search_threads_tb_hits();
+}
+
 void search_update_current() {
 
    my_timer_t * timer = &SearchCurrent.timer;
 
    double elapsed = my_timer_elapsed_real(timer);
    SearchCurrent.elapsed = elapsed;
-   SearchCurrent.nodes_per_second = (elapsed > 0.0) ? double(SearchCurrent.node_count) / elapsed : 0.0;
+   SearchCurrent.nodes_per_second = (elapsed > 0.0) ? double(search_node_count()) / elapsed : 0.0;
    SearchCurrent.cpu_usage = my_timer_cpu_usage(timer);
 }
 
@@ -120,6 +149,9 @@ void search_tb_hits_text(char text[], int size) {
 }
 
 void search_update_root() {
+
+   // helpers report nothing
+   if (!search_is_main()) return;
 
    search_update_current();
 
@@ -135,6 +167,9 @@ void search_update_root() {
 }
 
 void search_update_best() {
+
+   // helpers report nothing, and the clock is the main thread's
+   if (!search_is_main()) return;
 
    // a further MultiPV line is only recorded: the iteration reports it when
    // all its lines are known, and the time management follows line 0 alone
@@ -210,6 +245,13 @@ static void search_send_line(const search_best_t * best, int number) {
 
 void search_check() {
 
+   // a helper only publishes its count and follows the main thread's end
+   if (!search_is_main()) {
+      search_threads_publish(SearchThreadId, SearchCurrent.node_count, SearchCurrent.tb_hits);
+      if (search_threads_stopping()) longjmp(SearchInfo.abort_point, 1);
+      return;
+   }
+
    // 1. the clocks
    search_update_current();
 
@@ -223,7 +265,7 @@ void search_check() {
 
       send("info time %.0f nodes %lld%s nps %.0f cpuload %.0f",
            SearchCurrent.elapsed * 1000.0,
-           (long long) SearchCurrent.node_count,
+           (long long) search_node_count(),
            tb_hits,
            SearchCurrent.nodes_per_second,
            SearchCurrent.cpu_usage * 1000.0);
@@ -281,6 +323,9 @@ void search_check() {
 }
 
 void search_check_nodes() {
+
+   // the node limit is the main thread's to apply
+   if (!search_is_main()) return;
 
    if (!search_nodes_up()) return;
 
@@ -342,14 +387,58 @@ void search() {
 
    // 2. a stop from any depth comes back here; SearchBest holds the result.
    // This frame keeps no local state across the jump: the iterations live
-   // in search_iterate, whose frame the jump discards.
+   // in search_iterate, whose frame the jump discards. The helpers end with
+   // the main thread's search, whatever ended it.
    if (setjmp(SearchInfo.abort_point) != 0) {
+      search_threads_stop();
       search_update_current();
       search_fall_back();
       return;
    }
 
    search_iterate();
+
+   search_threads_stop();
+}
+
+void search_helper() {
+
+   assert(!search_is_main());
+
+   search_clear_thread();
+   SearchInfo.poll_input = false;
+   SearchInfo.check_countdown = HelperCheckInterval;
+   SearchInfo.check_interval = HelperCheckInterval;
+
+   // the main thread's end comes back here (search_check), as would the last depth
+   if (setjmp(SearchInfo.abort_point) == 0) search_helper_iterate();
+
+   search_threads_publish(SearchThreadId, SearchCurrent.node_count, SearchCurrent.tb_hits);
+}
+
+// A helper's iterations: the main thread's search without its reports, time
+// rules and limits, on the helper's own board, stacks, killers, history and
+// caches. Helpers start each iteration at a depth that fewer than half of the
+// threads are searching, so the threads spread over two or more depths and
+// fill the shared table ahead of the main thread.
+static void search_helper_iterate() {
+
+   // set-up: the shared set-up (date, options) is the main thread's, done before the start
+   list_copy(SearchRoot.moves, SearchInput.root_moves);
+   board_copy(SearchCurrent.board, SearchInput.board);
+
+   sort_init();
+   search_threads_check_caches(SearchThreadId);
+   search_full_order(SearchRoot.moves, SearchCurrent.board);
+
+   for (int depth = 1; depth < MaxDepth; depth++) {
+
+      depth = search_threads_next_depth(SearchThreadId, depth);
+      if (depth >= MaxDepth) break;
+
+      board_copy(SearchCurrent.board, SearchInput.board);
+      search_full_root(SearchRoot.moves, SearchCurrent.board, depth, depth == 1);
+   }
 }
 
 // Steps 3 and 4 of the search: set-up, then iterative deepening until a stop rule holds.
@@ -381,11 +470,15 @@ static void search_iterate() {
 
    search_limit_countdown();
 
+   // the shared set-up is done: the helpers may start
+   search_threads_start();
+
    // 4. iterative deepening
    for (int depth = 1; depth < MaxDepth; depth++) {
 
       // 4.1
       if (!terminal) send("info depth %d", depth);
+      search_threads_set_depth(0, depth);
 
       // 4.2
       SearchRoot.score_dropped = false;
@@ -418,7 +511,7 @@ static void search_iterate() {
               depth,
               SearchCurrent.max_height,
               SearchCurrent.elapsed * 1000.0,
-              (long long) SearchCurrent.node_count,
+              (long long) search_node_count(),
               tb_hits,
               SearchCurrent.nodes_per_second);
       }

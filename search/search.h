@@ -1,5 +1,6 @@
-// search.h: the shared search records, the periodic check of input, clocks
-// and limits, the info reports, and the iterative deepening driver.
+// search.h: the search records (the request all threads share, and the
+// records each thread owns), the periodic check of input, clocks and
+// limits, the info reports, and the iterative deepening driver.
 
 #ifndef QUORVIL_SEARCH_SEARCH_H
 #define QUORVIL_SEARCH_SEARCH_H
@@ -36,7 +37,8 @@ inline bool depth_is_ok(int depth) { return depth >= -127 && depth < MaxDepth; }
 // Whether a height is in the range the search uses (assertions only).
 inline bool height_is_ok(int height) { return height >= 0 && height < MaxHeight; }
 
-// What the go command asks for.
+// What the go command asks for. Shared by every thread: written only while
+// no search runs (and infinite by ponderhit, read by the main thread alone).
 struct search_input_t {
    board_t board[1]; // the current position of the dialogue
    list_t root_moves[1]; // the legal moves of board, generated at each search start
@@ -53,7 +55,8 @@ struct search_input_t {
 
 // Run state of a search.
 struct search_info_t {
-   jmp_buf abort_point; // where a stopped search resumes: the start of search()
+   jmp_buf abort_point; // where a stopped search resumes: the start of search(),
+                        // or of the helper's search (a jump never leaves its thread)
    bool stop_allowed; // at least one iteration has completed
    bool stop_requested; // the interface sent stop
    int check_countdown; // nodes left until the next search_check
@@ -87,13 +90,14 @@ struct search_root_t {
 
 // The working copy and statistics.
 struct search_current_t {
-   board_t board[1]; // the board the recursion plays on
+   board_t * board; // the board the recursion plays on, the thread's own; held by pointer,
+                    // as a board inside thread-local storage costs an address sum per access
    my_timer_t timer; // started when the search starts
    int max_height; // greatest height reached (seldepth)
-   int64_t node_count; // nodes searched
-   int64_t tb_hits; // endgame-table probes that gave an answer
+   int64_t node_count; // nodes searched by this thread (search_node_count: all threads)
+   int64_t tb_hits; // endgame-table probes that gave an answer, by this thread (search_tb_hits: all)
    double elapsed; // wall seconds since the start
-   double nodes_per_second; // node_count / elapsed, 0 until some time has passed
+   double nodes_per_second; // search_node_count() / elapsed, 0 until some time has passed
    double cpu_usage; // 0 .. 1
 };
 
@@ -114,18 +118,35 @@ constexpr int SearchExact = 3;
 // The five records are plain globals (SearchInput.board, SearchBest.move, ...);
 // the boards and lists inside them are arrays of one, so that they pass
 // straight to the functions taking a pointer (gen_legal_moves(SearchInput.root_moves, SearchInput.board)).
+// SearchInput is shared. The other four are the searching thread's own: each
+// thread has its copy (thread_local), and the main thread's are the ones the
+// interface hears of. Killers and history (sort.h) and the material and pawn
+// caches (material.h, pawn.h) are per thread the same way; the transposition
+// table and the option values the search reads are shared.
 extern search_input_t SearchInput;
-extern search_info_t SearchInfo;
-extern search_root_t SearchRoot;
-extern search_current_t SearchCurrent;
-extern search_best_t SearchBest;
-// The lines of a MultiPV iteration: line i is the best root move outside
-// lines 0 .. i - 1 (line 0 is SearchBest); sorted, best first, and
-// reported when all lines of the iteration are known.
+extern thread_local constinit search_info_t SearchInfo;
+extern thread_local constinit search_root_t SearchRoot;
+extern thread_local constinit search_current_t SearchCurrent;
+extern thread_local constinit search_best_t SearchBest;
+
+// The id of the thread running the code: 0 for the main thread (the one that
+// reads input and reports), 1 .. for the helpers.
+extern thread_local constinit int SearchThreadId;
+
+// Whether the running thread is the main thread.
+inline bool search_is_main() { return SearchThreadId == 0; }
+// The lines of a MultiPV iteration (the main thread's): line i is the best
+// root move outside lines 0 .. i - 1 (line 0 is SearchBest); sorted, best
+// first, and reported when all lines of the iteration are known.
 extern search_best_t SearchLines[ListSize];
 
 // Resets the limits, run state, root flags, statistics and best move for a new search.
 void search_clear();
+// Resets the running thread's own records (run state, root flags, statistics, best move).
+void search_clear_thread();
+// Nodes searched so far in this search by all threads, what go nodes limits
+// and the reports show (main thread; exact once the helpers have stopped).
+int64_t search_node_count();
 // Refreshes elapsed time, nodes per second and CPU usage.
 void search_update_current();
 // " tbhits N" for the info lines while endgame tables are loaded, else "".
@@ -141,12 +162,13 @@ void search_check();
 void search_check_nodes();
 // The record the root search fills: SearchBest for line 0, its own for a further MultiPV line.
 search_best_t * search_line_best();
-// Nodes searched so far, what go nodes limits and the reports show.
-inline int64_t search_node_count() { return SearchCurrent.node_count; }
-// The endgame-table hits of the current search (the tbhits of the info lines).
-inline int64_t search_tb_hits() { return SearchCurrent.tb_hits; }
+// The endgame-table hits of the current search by all threads (the tbhits of the info lines).
+int64_t search_tb_hits();
 
-// Runs one search on SearchInput; the result is in SearchBest.
+// Runs one search on SearchInput, helpers included; the result is in SearchBest.
 void search();
+// A helper's part of the search: the same iterations on its own records until
+// the main thread's search ends (search_threads_stop).
+void search_helper();
 
 #endif // !defined QUORVIL_SEARCH_SEARCH_H

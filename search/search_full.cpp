@@ -28,6 +28,8 @@
 #include "search/trans.h"
 #include "search/value.h"
 
+// Shared by every thread: written by the main thread before the helpers
+// start, only read while they search.
 bool UseNull;
 bool UseNullEval;
 int NullReduction;
@@ -212,6 +214,11 @@ void search_full_init(list_t * list, board_t * board) {
    if (CheckNb < -CheckNbMax) CheckNb = -CheckNbMax;
    if (CheckNb > CheckNbMax) CheckNb = CheckNbMax;
    CheckDepth = 1 - CheckNb;
+
+   search_full_order(list, board);
+}
+
+void search_full_order(list_t * list, board_t * board) {
 
    // the root list's starting order: a fixed order first, so that the
    // ordering below breaks ties the same way whatever the generation order

@@ -14,7 +14,8 @@ constexpr int NodePV = 0; // open window, on the principal variation
 constexpr int NodeCut = 1; // expected to fail high
 constexpr int NodeAll = -1; // expected to fail low
 
-// The search options, read at the start of every search by search_full_init.
+// The search options, read at the start of every search by search_full_init;
+// shared by every thread (written only before the helpers start).
 extern bool UseNull;
 extern bool UseNullEval;
 extern int NullReduction;
@@ -32,8 +33,10 @@ extern int DeltaMargin;
 extern int CheckNb;
 extern int CheckDepth;
 
-// Reads the search options and gives the root list its starting order.
+// Reads the search options and gives the root list its starting order (main thread).
 void search_full_init(list_t * list, board_t * board);
+// Gives the root list its starting order from this thread's tables and the shared table.
+void search_full_order(list_t * list, board_t * board);
 // Searches the root list with the full window -ValueInf .. +ValueInf; returns the best score.
 int search_full_root(list_t * list, board_t * board, int depth, bool full_window);
 

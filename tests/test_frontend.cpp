@@ -51,6 +51,7 @@ const std::vector<std::string> UciListing = {
    "option name King Safety type spin default 100 min 0 max 400",
    "option name Pawn Structure type spin default 100 min 0 max 400",
    "option name Passed Pawns type spin default 100 min 0 max 400",
+   "option name Threads type spin default 1 min 1 max 256",
    "option name MultiPV type spin default 1 min 1 max 500",
    "option name Move Overhead type spin default 1000 min 0 max 10000",
    "option name Clear Hash type button",
@@ -338,7 +339,7 @@ TEST_F(OptionTest, SetMatchesNamesWithoutCase) {
    EXPECT_FALSE(option_set("Hash ", "64"));
    EXPECT_FALSE(option_set("NullMovePruning", "Always"));
    EXPECT_FALSE(option_set("", "1"));
-   EXPECT_FALSE(option_set("Threads", "4"));
+   EXPECT_FALSE(option_set("Skill Level", "4"));
    EXPECT_EQ(option_get_int("Hash"), 32);
    EXPECT_STREQ(option_get("NullMove Pruning"), "Never");
 
@@ -460,7 +461,7 @@ TEST(Frontend, SetoptionIsShownInTheListing) {
       EXPECT_TRUE(d.send_line("setoption name NULLMOVE PRUNING value Always"));
       EXPECT_TRUE(d.send_line("setoption name Verification Search value Fail High Too"));
       EXPECT_TRUE(d.send_line("setoption name Ponder value Yes"));
-      EXPECT_TRUE(d.send_line("setoption name Threads value 4")); // unknown: dropped
+      EXPECT_TRUE(d.send_line("setoption name Skill Level value 4")); // unknown: dropped
       // the first "value " ends the name; the rest, blanks and all, is the value
       EXPECT_TRUE(d.send_line("setoption name History Threshold value value 7"));
 
