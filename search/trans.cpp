@@ -27,12 +27,19 @@ static void trans_set_date(trans * table, int date) {
    }
 }
 
-// Writes the entry into the slot, the check mixed into its first word.
-static inline void trans_encode(trans_slot_t * slot, const entry_t * entry) {
-   uint64_t words[2];
-   std::memcpy(words, entry, sizeof(words));
-   trans_save(&slot->word[0], words[0] ^ trans_fold(words[1]));
-   trans_save(&slot->word[1], words[1]);
+// Begins a write of the entry: its version from even to odd. False while
+// another thread writes it; the store is then dropped (never with one thread).
+static inline bool trans_write_begin(entry_t * entry) {
+   std::atomic_ref<uint8_t> version(entry->version);
+   uint8_t even = version.load(std::memory_order_relaxed);
+   return (even & 1) == 0
+       && version.compare_exchange_strong(even, uint8_t(even + 1), std::memory_order_acquire, std::memory_order_relaxed);
+}
+
+// Ends the write: the version even again.
+static inline void trans_write_end(entry_t * entry) {
+   std::atomic_ref<uint8_t> version(entry->version);
+   version.store(uint8_t(version.load(std::memory_order_relaxed) + 1), std::memory_order_release);
 }
 
 // Counts one more entry of the current date. The count is only a statistic:
@@ -60,13 +67,12 @@ void trans_alloc(trans * table, uint32_t positions) {
    // a second allocation replaces the first rather than leaking it
    if (table->entries != nullptr) trans_free(table);
 
-   size_t bytes = (size_t(positions) + TransClusterSize - 1) * sizeof(trans_slot_t);
+   size_t bytes = (size_t(positions) + TransClusterSize - 1) * sizeof(entry_t);
    if (bytes > size_t(INT_MAX)) my_fatal("trans_alloc(): table too large\n");
 
    table->index_mask = positions - 1;
    table->entry_count = positions + TransClusterSize - 1;
-   // my_malloc's blocks are aligned for any scalar, 16 bytes on this target
-   table->entries = static_cast<trans_slot_t *>(my_malloc(int(bytes)));
+   table->entries = static_cast<entry_t *>(my_malloc(int(bytes)));
 
    trans_clear(table);
 }
@@ -91,28 +97,20 @@ void trans_clear(trans * table) {
    blank.depth = DepthNone;
    blank.date = uint8_t(table->date);
    blank.move_depth = DepthNone;
-   blank.flags = 0;
+   blank.version = 0;
    blank.min_depth = DepthNone;
    blank.max_depth = DepthNone;
    blank.min_value = -ValueInf;
    blank.max_value = +ValueInf;
 
-   // every slot gets the same two words, so plain stores of them (which the
-   // compiler turns into vector stores) leave the table as trans_encode would,
-   // in a fraction of the instructions; no search runs during a clear
-   uint64_t words[2];
-   static_assert(sizeof(words) == sizeof(entry_t));
-   std::memcpy(words, &blank, sizeof(words));
-   words[0] ^= trans_fold(words[1]);
-
-   trans_slot_t * slots = table->entries;
+   // every entry gets the same 16 bytes: copied as one block (which the
+   // compiler makes one vector store) they leave the table as field-by-field
+   // writes would, in a fraction of the instructions; no search runs meanwhile
+   entry_t * entries = table->entries;
    size_t count = table->entry_count;
 
 #pragma GCC unroll 8
-   for (size_t i = 0; i < count; i++) {
-      slots[i].word[0] = words[0];
-      slots[i].word[1] = words[1];
-   }
+   for (size_t i = 0; i < count; i++) std::memcpy(&entries[i], &blank, sizeof(entry_t));
 }
 
 void trans_inc_date(trans * table) {
@@ -124,16 +122,9 @@ void trans_inc_date(trans * table) {
 // Whether writing the entry now makes it one more entry of the current date.
 // An entry never written since the clear counts as well: right after a clear
 // it already carries the current date, yet it holds nothing.
-static inline bool trans_is_new(const trans * table, int date, int depth) {
-   return date != table->date || depth == DepthNone;
+static inline bool trans_is_new(const trans * table, const entry_t * entry) {
+   return trans_get(entry->date) != table->date || trans_get(entry->depth) == DepthNone;
 }
-
-static_assert(offsetof(entry_t, lock) == 0 && offsetof(entry_t, depth) == 6 && offsetof(entry_t, date) == 7,
-              "the first word holds the lock in its low half, depth and date in its top bytes");
-
-// The date and depth bytes of a slot's first word (outside the check fold).
-static inline int trans_word_date(uint64_t word_0) { return int(uint8_t(word_0 >> 56)); }
-static inline int trans_word_depth(uint64_t word_0) { return int(int8_t(uint8_t(word_0 >> 48))); }
 
 void trans_store(trans * table, uint64_t key, int move, int depth, int min_value, int max_value) {
 
@@ -143,74 +134,74 @@ void trans_store(trans * table, uint64_t key, int move, int depth, int min_value
    assert(max_value >= -ValueInf && max_value <= +ValueInf);
 
    uint32_t lock = uint32_t(key >> 32);
-   trans_slot_t * slot = trans_cluster(table, key);
-   trans_slot_t * best_slot = nullptr;
-   uint64_t best_word_0 = 0;
+   entry_t * entry = trans_cluster(table, key);
+   entry_t * best_entry = nullptr;
    int best_score = -32767;
 
    // 1. look at the 4 entries of the cluster in order
-   for (int i = 0; i < TransClusterSize; i++, slot++) {
-
-      uint64_t word_0 = trans_load(&slot->word[0]);
-      uint64_t word_1 = trans_load(&slot->word[1]);
+   for (int i = 0; i < TransClusterSize; i++, entry++) {
 
       // 2. the position is there: each part is replaced only by a result of at least its depth
-      if (uint32_t(word_0 ^ trans_fold(word_1)) == lock) {
+      if (trans_get(entry->lock) == lock) {
 
-         entry_t entry[1];
-         trans_decode(entry, word_0, word_1);
-
-         if (trans_is_new(table, entry->date, entry->depth)) trans_count_new(table);
-         entry->date = uint8_t(table->date);
-
-         if (depth > entry->depth) entry->depth = int8_t(depth);
-
-         if (move != MoveNone && depth >= entry->move_depth) {
-            entry->move = uint16_t(move);
-            entry->move_depth = int8_t(depth);
+         // another thread may have put another position here meanwhile
+         if (!trans_write_begin(entry)) return;
+         if (trans_get(entry->lock) != lock) {
+            trans_write_end(entry);
+            return;
          }
 
-         if (min_value > -ValueInf && depth >= entry->min_depth) {
-            entry->min_value = int16_t(min_value);
-            entry->min_depth = int8_t(depth);
+         if (trans_is_new(table, entry)) trans_count_new(table);
+         trans_put(entry->date, uint8_t(table->date));
+
+         if (depth > trans_get(entry->depth)) trans_put(entry->depth, int8_t(depth));
+
+         if (move != MoveNone && depth >= trans_get(entry->move_depth)) {
+            trans_put(entry->move, uint16_t(move));
+            trans_put(entry->move_depth, int8_t(depth));
          }
 
-         if (max_value < +ValueInf && depth >= entry->max_depth) {
-            entry->max_value = int16_t(max_value);
-            entry->max_depth = int8_t(depth);
+         if (min_value > -ValueInf && depth >= trans_get(entry->min_depth)) {
+            trans_put(entry->min_value, int16_t(min_value));
+            trans_put(entry->min_depth, int8_t(depth));
          }
 
-         trans_encode(slot, entry);
+         if (max_value < +ValueInf && depth >= trans_get(entry->max_depth)) {
+            trans_put(entry->max_value, int16_t(max_value));
+            trans_put(entry->max_depth, int8_t(depth));
+         }
+
+         trans_write_end(entry);
          return;
       }
 
       // 3. old entries go first, then the shallowest
-      int score = table->date_age[trans_word_date(word_0)] * 256 - trans_word_depth(word_0);
+      int score = table->date_age[trans_get(entry->date)] * 256 - trans_get(entry->depth);
       if (score > best_score) {
-         best_slot = slot;
-         best_word_0 = word_0;
+         best_entry = entry;
          best_score = score;
       }
    }
 
    // 4. no entry matched: overwrite the chosen one
-   assert(best_slot != nullptr);
+   assert(best_entry != nullptr);
+   entry = best_entry;
 
-   if (trans_is_new(table, trans_word_date(best_word_0), trans_word_depth(best_word_0))) trans_count_new(table);
+   if (!trans_write_begin(entry)) return;
 
-   entry_t entry[1];
-   entry->lock = lock;
-   entry->move = uint16_t(move);
-   entry->depth = int8_t(depth);
-   entry->date = uint8_t(table->date);
-   entry->move_depth = int8_t(move != MoveNone ? depth : DepthNone);
-   entry->flags = 0;
-   entry->min_depth = int8_t(min_value > -ValueInf ? depth : DepthNone);
-   entry->max_depth = int8_t(max_value < +ValueInf ? depth : DepthNone);
-   entry->min_value = int16_t(min_value);
-   entry->max_value = int16_t(max_value);
+   if (trans_is_new(table, entry)) trans_count_new(table);
 
-   trans_encode(best_slot, entry);
+   trans_put(entry->lock, lock);
+   trans_put(entry->depth, int8_t(depth));
+   trans_put(entry->date, uint8_t(table->date));
+   trans_put(entry->move, uint16_t(move));
+   trans_put(entry->move_depth, int8_t(move != MoveNone ? depth : DepthNone));
+   trans_put(entry->min_value, int16_t(min_value));
+   trans_put(entry->min_depth, int8_t(min_value > -ValueInf ? depth : DepthNone));
+   trans_put(entry->max_value, int16_t(max_value));
+   trans_put(entry->max_depth, int8_t(max_value < +ValueInf ? depth : DepthNone));
+
+   trans_write_end(entry);
 }
 
 double trans_hashfull(const trans * table) {
@@ -225,11 +216,6 @@ double trans_hashfull(const trans * table) {
 void trans_stats(const trans * table) {
 
    send("info hashfull %.0f", trans_hashfull(table));
-}
-
-void trans_slot_read(const trans_slot_t * slot, entry_t * entry) {
-
-   trans_decode(entry, slot->word[0], slot->word[1]);
 }
 
 bool trans_is_ok(const trans * table) {

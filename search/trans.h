@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cassert>
 #include <cstdint>
-#include <cstring>
 
 // Slots looked at per position: a cluster starting at the index position.
 constexpr int TransClusterSize = 4;
@@ -18,13 +17,17 @@ constexpr int TransDateNb = 16;
 constexpr int DepthNone = -128;
 
 // One stored position, packed into 16 bytes (65536 entries per megabyte).
+// Every thread probes and stores at once, so each field is read and written
+// as a relaxed atomic of its size, and version tells a reader whether the
+// fields it read belong to one write: a writer makes it odd before its
+// first field and even again after its last.
 struct entry_t {
    uint32_t lock; // upper 32 bits of the position key
    uint16_t move; // best move found, MoveNone if none
    int8_t depth; // greatest depth of any store of this position
    uint8_t date; // date of the last store or successful probe
    int8_t move_depth; // depth at which move was stored
-   uint8_t flags; // always 0
+   uint8_t version; // writes begun and ended: even at rest, odd while a thread writes (0 after a clear)
    int8_t min_depth; // depth of the lower bound
    int8_t max_depth; // depth of the upper bound
    int16_t min_value; // lower bound on the score (mates node-relative)
@@ -33,26 +36,15 @@ struct entry_t {
 
 static_assert(sizeof(entry_t) == 16, "a table entry must pack into 16 bytes");
 
-// One slot of the table: an entry_t as two 64-bit words, each read and
-// written whole (relaxed atomics, as every search thread probes and stores
-// at once). The first word (lock, move, depth, date) is stored with its lock
-// XOR a fold of the second, so a slot whose two words come from different
-// writes fails its lock test and reads as another position.
-struct alignas(16) trans_slot_t {
-   uint64_t word[2];
-};
-
-static_assert(sizeof(trans_slot_t) == sizeof(entry_t), "a slot holds exactly one entry");
-
 // The table record.
 struct trans {
-   trans_slot_t * entries; // null before trans_alloc
+   entry_t * entries; // null before trans_alloc
    uint32_t entry_count; // index positions + 3, so the last cluster has 4 slots
    uint32_t index_mask; // index positions - 1 (a power of two minus one)
    int date; // current date, 0 .. 15 (changed only while no search runs)
    int date_age[TransDateNb]; // (date - d) mod 16 for each date d
-   int filled; // entries written with the current date (hashfull count); read and
-               // written as a relaxed atomic, so with several threads a count may be lost
+   int filled; // entries written with the current date (hashfull count); a relaxed
+               // atomic, so with several threads an increment may now and then be lost
 };
 
 typedef trans trans_t;
@@ -76,36 +68,29 @@ void trans_store(trans * table, uint64_t key, int move, int depth, int min_value
 double trans_hashfull(const trans * table);
 // Sends the "info hashfull" line.
 void trans_stats(const trans * table);
-// The entry a slot holds, its lock with the check undone (while no search runs).
-void trans_slot_read(const trans_slot_t * slot, entry_t * entry);
 // Whether the table has storage and a consistent date.
 bool trans_is_ok(const trans * table);
 
-// The cluster of the key: 4 slots from the index position of its low 32 bits.
-inline trans_slot_t * trans_cluster(const trans * table, uint64_t key) {
+// The cluster of the key: 4 entries from the index position of its low 32 bits.
+inline entry_t * trans_cluster(const trans * table, uint64_t key) {
    return &table->entries[uint32_t(key) & table->index_mask];
 }
 
-// The check mixed into the lock: both halves of the second word. Two writes
-// that leave different second words fold alike only by chance (one in 2^32).
-inline uint64_t trans_fold(uint64_t word) {
-   return (word ^ (word >> 32)) & 0xFFFFFFFFu;
+// One field of an entry, read as an atomic of its size (on this target the
+// plain load: the atomics cost nothing over the fields they replace). A
+// reader loads the fields it returns with acquire order, so that the
+// version it reads after them is at least that of the write they came from.
+template <typename T>
+inline T trans_get(const T & field, std::memory_order order = std::memory_order_relaxed) {
+   return std::atomic_ref<T>(const_cast<T &>(field)).load(order);
 }
 
-// One word of a slot, read whole; another thread may be writing the slot.
-inline uint64_t trans_load(uint64_t * word) {
-   return std::atomic_ref<uint64_t>(*word).load(std::memory_order_relaxed);
-}
-
-// One word of a slot, written whole.
-inline void trans_save(uint64_t * word, uint64_t value) {
-   std::atomic_ref<uint64_t>(*word).store(value, std::memory_order_relaxed);
-}
-
-// The entry of the two words as read (first word still carrying the check).
-inline void trans_decode(entry_t * entry, uint64_t word_0, uint64_t word_1) {
-   uint64_t words[2] = { word_0 ^ trans_fold(word_1), word_1 };
-   std::memcpy(entry, words, sizeof(words));
+// One field of an entry, written as an atomic of its size (the plain store);
+// a writer stores with release order, so that a reader who sees the field
+// also sees the version that began the write.
+template <typename T>
+inline void trans_put(T & field, T value, std::memory_order order = std::memory_order_release) {
+   std::atomic_ref<T>(field).store(value, order);
 }
 
 // Whether the position is stored; if so fills the move and both bounds with
@@ -117,37 +102,43 @@ inline bool trans_retrieve(trans * table, uint64_t key, int * move, int * min_de
    assert(min_value != nullptr && max_value != nullptr);
 
    uint32_t lock = uint32_t(key >> 32);
-   trans_slot_t * slot = trans_cluster(table, key);
+   entry_t * entry = trans_cluster(table, key);
 
    // 1. the first entry of the cluster with the position's lock
-   for (int i = 0; i < TransClusterSize; i++, slot++) {
+   for (int i = 0; i < TransClusterSize; i++, entry++) {
 
-      uint64_t word_0 = trans_load(&slot->word[0]);
-      uint64_t word_1 = trans_load(&slot->word[1]);
+      if (trans_get(entry->lock) == lock) {
 
-      if (uint32_t(word_0 ^ trans_fold(word_1)) == lock) {
+         // 2. found: the fields, which must come from one write (a field
+         // another thread is writing makes this probe a miss)
+         std::atomic_ref<uint8_t> version(entry->version);
+         uint8_t before = version.load(std::memory_order_acquire);
 
-         entry_t entry[1];
-         trans_decode(entry, word_0, word_1);
+         uint32_t entry_lock = trans_get(entry->lock, std::memory_order_acquire);
+         int entry_move = trans_get(entry->move, std::memory_order_acquire);
+         int entry_min_depth = trans_get(entry->min_depth, std::memory_order_acquire);
+         int entry_max_depth = trans_get(entry->max_depth, std::memory_order_acquire);
+         int entry_min_value = trans_get(entry->min_value, std::memory_order_acquire);
+         int entry_max_value = trans_get(entry->max_value, std::memory_order_acquire);
 
-         // 2. found: refresh its date (not counted in hashfull) and return it;
-         // the date is outside the check fold, so the first word changes alone
-         if (entry->date != table->date) {
-            uint64_t date_mask = uint64_t(0xFF) << 56;
-            trans_save(&slot->word[0], (word_0 & ~date_mask) | (uint64_t(uint8_t(table->date)) << 56));
-         }
+         uint8_t after = version.load(std::memory_order_relaxed);
 
-         *move = entry->move;
-         *min_depth = entry->min_depth;
-         *max_depth = entry->max_depth;
-         *min_value = entry->min_value;
-         *max_value = entry->max_value;
+         if ((before & 1) != 0 || after != before || entry_lock != lock) return false;
+
+         // 3. refresh its date (not counted in hashfull) and return it
+         if (trans_get(entry->date) != table->date) trans_put(entry->date, uint8_t(table->date), std::memory_order_relaxed);
+
+         *move = entry_move;
+         *min_depth = entry_min_depth;
+         *max_depth = entry_max_depth;
+         *min_value = entry_min_value;
+         *max_value = entry_max_value;
 
          return true;
       }
    }
 
-   // 3. not found
+   // 4. not found
    return false;
 }
 

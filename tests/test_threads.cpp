@@ -3,6 +3,7 @@
 // and went, the "Threads" option's bad values, and commands arriving at
 // random moments while several threads search.
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <random>
@@ -133,6 +134,58 @@ TEST_F(Threads, LegalBestMoveAndNodeSumFromEveryCount) {
          }
       }
    }
+}
+
+// The shared table under stores and probes from several threads at once, on
+// a table of 4 clusters so that the threads keep writing the same entries:
+// every probe that finds a position returns the fields one store of that
+// position wrote, never a mix of two writes.
+TEST_F(Threads, TableProbesNeverMixTwoWrites) {
+
+   constexpr int KeyCount = 64;
+   const int rounds = QUORVIL_SLOW_BUILD ? 20000 : 200000;
+
+   trans table[1];
+   trans_init(table);
+   trans_alloc(table, 4);
+
+   // every store of a key writes the same fields, all derived from the key
+   auto key_of = [](int k) { return (uint64_t(0x9E3779B9u * uint32_t(k + 1)) << 32) | uint32_t(k); };
+   auto move_of = [](int k) { return 0x1000 + k; };
+   auto depth_of = [](int k) { return 1 + k % 60; };
+   auto min_of = [](int k) { return -1000 + 7 * k; };
+   auto max_of = [](int k) { return 1000 - 11 * k; };
+
+   std::atomic<int> mixed { 0 };
+   std::atomic<int> found { 0 };
+
+   auto work = [&](int seed) {
+      std::mt19937 random { unsigned(seed) };
+      for (int i = 0; i < rounds; i++) {
+         int k = int(random() % KeyCount);
+         if (random() % 2 == 0) {
+            trans_store(table, key_of(k), move_of(k), depth_of(k), min_of(k), max_of(k));
+         } else {
+            int move, min_depth, max_depth, min_value, max_value;
+            if (trans_retrieve(table, key_of(k), &move, &min_depth, &max_depth, &min_value, &max_value)) {
+               found++;
+               if (move != move_of(k) || min_depth != depth_of(k) || max_depth != depth_of(k)
+                || min_value != min_of(k) || max_value != max_of(k)) {
+                  mixed++;
+               }
+            }
+         }
+      }
+   };
+
+   std::vector<std::thread> threads;
+   for (int t = 0; t < 4; t++) threads.emplace_back(work, t + 1);
+   for (std::thread & thread : threads) thread.join();
+
+   EXPECT_EQ(mixed.load(), 0);
+   EXPECT_GT(found.load(), 0);
+
+   trans_free(table);
 }
 
 // Counts out of range are held to 1 .. 256; the pool changes only with the count.

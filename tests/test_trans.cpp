@@ -65,13 +65,11 @@ step_t op(op_t code, uint64_t key = 0) { return { code, key, 0, 0, 0, 0, 0 }; }
 step_t inc_date(int count = 1) { return { IncDate, 0, count, 0, 0, 0, 0 }; }
 step_t filled(int count) { return { Filled, 0, count, 0, 0, 0, 0 }; }
 
-// Whether the key's lock is in its cluster, read straight from the slots.
+// Whether the key's lock is in its cluster, read straight from the entries.
 bool is_present(const trans * table, uint64_t key) {
-   const trans_slot_t * cluster = &table->entries[uint32_t(key) & table->index_mask];
+   const entry_t * cluster = &table->entries[uint32_t(key) & table->index_mask];
    for (int i = 0; i < TransClusterSize; i++) {
-      entry_t entry;
-      trans_slot_read(&cluster[i], &entry);
-      if (entry.lock == uint32_t(key >> 32)) return true;
+      if (cluster[i].lock == uint32_t(key >> 32)) return true;
    }
    return false;
 }
@@ -342,14 +340,13 @@ TEST(Trans, AllocAndClear) {
       EXPECT_EQ(table->date, 0);
       EXPECT_EQ(table->filled, 0);
       for (uint32_t i = 0; i < table->entry_count; i++) {
-         entry_t e;
-         trans_slot_read(&table->entries[i], &e);
+         const entry_t & e = table->entries[i];
          EXPECT_EQ(e.lock, 0u);
          EXPECT_EQ(e.move, MoveNone);
          EXPECT_EQ(e.depth, DepthNone);
          EXPECT_EQ(e.date, 0);
          EXPECT_EQ(e.move_depth, DepthNone);
-         EXPECT_EQ(e.flags, 0);
+         EXPECT_EQ(e.version, 0);
          EXPECT_EQ(e.min_depth, DepthNone);
          EXPECT_EQ(e.max_depth, DepthNone);
          EXPECT_EQ(e.min_value, -ValueInf);
