@@ -61,6 +61,17 @@ static int parse_int(const char string[]) {
    return int(value);
 }
 
+// A clock keyword's milliseconds in seconds. A clock that is given but
+// negative (an interface may send one just after an overstep) counts as 0:
+// answer at once rather than search without a limit.
+static double parse_clock(const char string[]) {
+
+   int milliseconds = parse_int(string);
+   if (milliseconds < 0) milliseconds = 0;
+
+   return double(milliseconds) * 0.001;
+}
+
 // Whether the board has room on its key stack for one more game move.
 static bool position_has_room(const board_t * board) {
    return board->stack_size < StackSize - PositionStackReserve;
@@ -174,6 +185,7 @@ void parse_go(const char line[]) {
    int depth = -1;
    bool infinite = false;
    int mate = -1;
+   bool mate_given = false;
    int movestogo = -1;
    double movetime = -1.0;
    bool perft = false;
@@ -216,17 +228,19 @@ void parse_go(const char line[]) {
       if (strcmp(word, "binc") == 0) {
          binc = double(parse_int(argument())) * 0.001;
       } else if (strcmp(word, "btime") == 0) {
-         btime = double(parse_int(argument())) * 0.001;
+         btime = parse_clock(argument());
       } else if (strcmp(word, "depth") == 0) {
          depth = parse_int(argument());
+         if (depth < 0) depth = 0; // given, so not "no limit"; a negative one asks for the least search
       } else if (strcmp(word, "infinite") == 0) {
          infinite = true;
       } else if (strcmp(word, "mate") == 0) {
          mate = parse_int(argument());
+         mate_given = true;
       } else if (strcmp(word, "movestogo") == 0) {
          movestogo = parse_int(argument());
       } else if (strcmp(word, "movetime") == 0) {
-         movetime = double(parse_int(argument())) * 0.001;
+         movetime = parse_clock(argument());
       } else if (strcmp(word, "nodes") == 0) {
          nodes = my_atoll(argument());
       } else if (strcmp(word, "perft") == 0) {
@@ -240,7 +254,7 @@ void parse_go(const char line[]) {
       } else if (strcmp(word, "winc") == 0) {
          winc = double(parse_int(argument())) * 0.001;
       } else if (strcmp(word, "wtime") == 0) {
-         wtime = double(parse_int(argument())) * 0.001;
+         wtime = parse_clock(argument());
       } else {
          // not a keyword: a move of searchmoves when legal here, else skipped
          if (in_search_moves) go_add_move(search_moves, word, legal, SearchInput.board);
@@ -271,9 +285,9 @@ void parse_go(const char line[]) {
    if (depth >= 0) {
       SearchInput.depth_limited = true;
       SearchInput.depth_limit = depth;
-   } else if (mate >= 0) {
+   } else if (mate_given) {
       SearchInput.depth_limited = true;
-      int64_t plies = int64_t(mate) * 2 - 1;
+      int64_t plies = (mate < 0) ? 0 : int64_t(mate) * 2 - 1; // a negative mate counts as depth 0
       SearchInput.depth_limit = plies > INT_MAX ? INT_MAX : int(plies);
    }
 
@@ -359,6 +373,9 @@ void send_best_move() {
    // 3. the best move, with the PV's reply to ponder on when there is one
    char move_string[256];
    move_to_uci(SearchBest.move, SearchInput.board, move_string, sizeof(move_string));
+
+   // a root without a legal move answers with the protocol's null move
+   if (SearchBest.move == MoveNone) strcpy(move_string, "0000");
 
    const uint16_t * pv = SearchBest.pv;
 

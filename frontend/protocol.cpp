@@ -35,6 +35,21 @@
 static constexpr int HashMin = 1;
 static constexpr int HashMax = 1024;
 
+// The options read when the tables are built. A change made while no
+// search runs is applied at the next idle command (isready, position, go,
+// ucinewgame); each setting compares what it was built for with what the
+// option says now.
+static constexpr const char * WeightOptions[] = { "Material", "Piece Activity", "King Safety", "Pawn Structure", "Passed Pawns" };
+static constexpr int WeightOptionNb = int(sizeof(WeightOptions) / sizeof(WeightOptions[0]));
+
+// What the tables were last built for.
+struct init_applied_t {
+   uint32_t trans_positions; // transposition index positions, from "Hash"
+   int weights[WeightOptionNb]; // the evaluation weights, as option_get_weight reads them
+};
+
+static init_applied_t Applied;
+
 bool Init;
 bool Searching;
 bool Infinite;
@@ -192,8 +207,10 @@ void loop_step() {
 
    } else if (strcmp(string, "ucinewgame") == 0) {
 
-      if (idle && Init) trans_clear(Trans);
-      if (idle) {
+      if (idle && Init) {
+         init();
+         trans_clear(Trans);
+      } else if (idle) {
          init_syzygy();
          init_threads();
       }
@@ -207,23 +224,68 @@ void event() {
    }
 }
 
+// The transposition table at the size "Hash" asks for, made anew (empty)
+// when that size changed.
+static void init_hash() {
+
+   uint32_t positions = init_trans_positions(option_get_int("Hash"));
+
+   if (Init && positions == Applied.trans_positions) return;
+
+   trans_alloc(Trans, positions);
+   Applied.trans_positions = positions;
+}
+
+// The evaluation built for the current weights, rebuilt when one changed.
+static void init_weights() {
+
+   int weights[WeightOptionNb];
+   bool changed = !Init;
+
+   for (int i = 0; i < WeightOptionNb; i++) {
+      weights[i] = option_get_weight(WeightOptions[i]);
+      if (weights[i] != Applied.weights[i]) changed = true;
+   }
+
+   if (!changed) return;
+
+   init_eval();
+   for (int i = 0; i < WeightOptionNb; i++) Applied.weights[i] = weights[i];
+
+   // the helpers' cache entries were weighed with the weights before
+   search_threads_clear_caches();
+
+   if (Init) {
+      // the position's piece-square sums and the stored scores were made with the old weights
+      board_t * board = SearchInput.board;
+      board->pst_opening = board_opening(board);
+      board->pst_endgame = board_endgame(board);
+      trans_clear(Trans);
+   }
+}
+
 void init() {
 
    // the endgame tables follow "SyzygyPath", the helpers "Threads", whenever they change
    init_syzygy();
    init_threads();
 
-   if (Init) return;
-
-   Init = true;
-
    // 1. to 3. the transposition table from "Hash"
-   trans_alloc(Trans, init_trans_positions(option_get_int("Hash")));
+   init_hash();
 
    // 4. the evaluation caches and weights
+   init_weights();
+
+   Init = true;
+}
+
+void init_eval() {
+
+   pawn_free(); // this thread's caches; none the first time
    pawn_init();
    pawn_alloc();
 
+   material_free();
    material_init();
    material_alloc();
 
@@ -263,10 +325,25 @@ uint32_t init_trans_positions(int hash) {
 
 void get(char string[], int size) {
 
-   if (!my_file_read_line(stdin, string, size)) { // end of input
-      search_threads_end();
-      my_exit(EXIT_SUCCESS);
+   if (my_file_read_line(stdin, string, size)) return;
+
+   // end of input during a search: the search ends as by stop and sends its
+   // best move; the next read, with no search running, ends the process
+   if (Searching) {
+      SearchInfo.stop_requested = true;
+      Infinite = false;
+      string[0] = '\0';
+      return;
    }
+
+   // a best move held back for stop goes out too
+   if (Delay) {
+      send_best_move();
+      Delay = false;
+   }
+
+   search_threads_end();
+   my_exit(EXIT_SUCCESS);
 }
 
 void send(const char format[], ...) {

@@ -30,10 +30,13 @@ void loop_reset();
 void loop_step();
 // Serves the lines waiting on standard input until none is left or a stop is requested.
 void event();
-// Builds the option-dependent tables once (transposition table, caches, evaluation
-// weights); each time, loads the endgame tables of "SyzygyPath" when it has changed
+// Builds the option-dependent tables (transposition table, caches, evaluation
+// weights) the first time, and later rebuilds those whose options changed;
+// each time, loads the endgame tables of "SyzygyPath" when it has changed
 // and applies "Threads". Only while no search runs.
 void init();
+// Builds the evaluation caches (empty) and weight tables from the current weights.
+void init_eval();
 // Loads the endgame tables of "SyzygyPath" when it has changed (while idle).
 void init_syzygy();
 // Makes the helper threads "Threads" asks for (while idle; held to 1 .. 256).
@@ -42,7 +45,9 @@ void init_threads();
 // megabytes; values outside 1 .. 1024 count as the nearer bound.
 uint32_t init_trans_positions(int hash);
 
-// Reads one line from standard input (newline removed); exits with status 0 at end of input.
+// Reads one line from standard input (newline and CR removed). At end of input
+// during a search it requests a stop and gives an empty line; otherwise it
+// sends a held-back best move and exits with status 0.
 void get(char string[], int size);
 // Writes one formatted line (printf conventions) to standard output, adding the newline.
 void send(const char format[], ...) __attribute__((format(printf, 1, 2)));

@@ -206,13 +206,29 @@ static bool input_read_line(char string[], int size) {
 
 #endif
 
+// Ends a line as read by fgets (at most size - 1 characters) at its newline,
+// and drops the CR of a CR LF or CR end as well: an interface on another
+// system may end its lines so. A piece of a longer line keeps its last byte.
+static void line_end(char string[], int size) {
+
+   char * end = strchr(string, '\n');
+
+   if (end == NULL) {
+      size_t length = strlen(string);
+      if (length >= size_t(size - 1)) return; // a piece: the line goes on
+      end = string + length; // the last line of the input, without a newline
+   }
+
+   if (end > string && end[-1] == '\r') end--;
+   *end = '\0';
+}
+
 bool my_file_read_line(FILE * file, char string[], int size) {
 
 #ifdef QUORVIL_FUZZ
    if (file == stdin) {
       if (!input_read_line(string, size)) return false;
-      char * newline = strchr(string, '\n');
-      if (newline != NULL) *newline = '\0';
+      line_end(string, size);
       return true;
    }
 #endif
@@ -222,8 +238,7 @@ bool my_file_read_line(FILE * file, char string[], int size) {
       my_fatal("my_file_read_line(): fgets(): %s\n", strerror(errno));
    }
 
-   char * newline = strchr(string, '\n');
-   if (newline != NULL) *newline = '\0';
+   line_end(string, size);
 
    return true;
 }

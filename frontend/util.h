@@ -67,7 +67,7 @@ void my_free(void * address);
 void my_input_set(const char data[], size_t size);
 #endif
 
-// Reads one line (at most size - 1 characters, newline removed); false at end of file.
+// Reads one line (at most size - 1 characters, newline and a CR before it removed); false at end of file.
 bool my_file_read_line(FILE * file, char string[], int size);
 
 // Whether two texts are equal when the case of letters is ignored.

@@ -40,13 +40,13 @@ void fuzz_search(const board_t * board, int depth) {
    SearchInfo.poll_input = false;
 
    // A time limit of 0 is always past and the first iteration is let give
-   // way at once, so the search stops at its first check once a root move is
-   // searched: short even in a made-up position where depth 1 takes millions
-   // of nodes, and the same on every run.
+   // way at once, so the search stops at its first check: short even in a
+   // made-up position where depth 1 takes millions of nodes, and the same on
+   // every run.
    SearchInput.time_limited = true;
    SearchInput.soft_time_limit = 0.0;
    SearchInput.hard_time_limit = 0.0;
-   SearchInfo.give_way_time = 0.0;
+   SearchInfo.give_way_nodes = 0;
 
    search();
 }

@@ -15,6 +15,33 @@ bool board_is_ok(const board_t * board) {
    return board != nullptr;
 }
 
+bool board_bits_is_ok(const board_t * board) {
+
+   if (board == nullptr) return false;
+
+   uint64_t colour_bits[2] = { 0, 0 };
+   uint64_t kind_bits[12] = {};
+
+   for (int i = 0; i < 64; i++) {
+      int sq = SquareFrom64[i];
+      int piece = board->square[sq];
+      if (piece == Empty) continue;
+      if (!piece_is_ok(piece)) return false;
+      colour_bits[piece_colour(piece)] |= uint64_t(1) << i;
+      kind_bits[PieceTo12[piece]] |= uint64_t(1) << i;
+   }
+
+   for (int colour = 0; colour < 2; colour++) {
+      if (board->colour_bits[colour] != colour_bits[colour]) return false;
+   }
+
+   for (int kind = 0; kind < 12; kind++) {
+      if (board->kind_bits[kind] != kind_bits[kind]) return false;
+   }
+
+   return true;
+}
+
 void board_clear(board_t * board) {
    assert(board != nullptr);
    for (int sq = 0; sq < 256; sq++) board->square[sq] = Edge;
@@ -203,6 +230,8 @@ void board_init_list(board_t * board) {
       if (piece_attack(board, board->square[*ptr], *ptr, king)) checkers++;
    }
    if (checkers > 2) board_illegal();
+
+   assert(board_bits_is_ok(board));
 }
 
 bool board_is_legal(const board_t * board) {

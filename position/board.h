@@ -83,6 +83,8 @@ inline int castle_king_to(int index) { return square_make((index & 1) == 0 ? Fil
 
 // Whether the pointer names a board (consistency assertions).
 bool board_is_ok(const board_t * board);
+// Whether the colour and kind bit sets hold exactly the squares of the men (debug assertions).
+bool board_bits_is_ok(const board_t * board);
 // Empties the mailbox (frame Edge, playable squares Empty) and resets the game fields.
 void board_clear(board_t * board);
 // Copies the whole record.

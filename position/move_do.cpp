@@ -263,6 +263,8 @@ static inline void castle_move(board_t * board, int king_from, int king_to, int 
    } else {
       square_move(board, from, to, piece, true);
    }
+
+   assert(board_bits_is_ok(board));
 }
 
 // flatten: as in move_do
@@ -303,6 +305,8 @@ static inline void castle_move(board_t * board, int king_from, int king_to, int 
    board->key = undo->key;
    board->pawn_key = undo->pawn_key;
    board->material_key = undo->material_key;
+
+   assert(board_bits_is_ok(board));
 }
 
 void move_do_null(board_t * board, undo_t * undo) {

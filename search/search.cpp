@@ -49,6 +49,7 @@ thread_local constinit int SearchThreadId = 0;
 static void search_make_room(board_t * board);
 static void search_restrict_root(list_t * list, const list_t * allowed);
 static void search_iterate();
+static void search_fall_back();
 static void search_helper_iterate();
 static void search_line(int line, int depth);
 static void search_sort_lines();
@@ -81,7 +82,7 @@ void search_clear_thread() {
    SearchInfo.check_interval = CheckInterval;
    SearchInfo.last_report_time = 0.0;
    SearchInfo.poll_input = true;
-   SearchInfo.give_way_time = GiveWayTime;
+   SearchInfo.give_way_nodes = GiveWayNodes;
 
    // SearchRoot: everything but the move list
    SearchRoot.depth = 0;
@@ -135,7 +136,7 @@ void search_update_current() {
 
    double elapsed = my_timer_elapsed_real(timer);
    SearchCurrent.elapsed = elapsed;
-   SearchCurrent.nodes_per_second = (elapsed >= 1.0) ? double(search_node_count()) / elapsed : 0.0;
+   SearchCurrent.nodes_per_second = (elapsed > 0.0) ? double(search_node_count()) / elapsed : 0.0;
    SearchCurrent.cpu_usage = my_timer_cpu_usage(timer);
 }
 
@@ -304,16 +305,17 @@ void search_check() {
 
    // The first iteration runs to its end, except one that has run far longer
    // than an ordinary depth 1: in a position thick with captures and checks
-   // depth 1 alone can take seconds, and waiting for it would lose a short
-   // clock or leave a stop unanswered. That one gives way to stop and to the
-   // clock (never to a depth limit) once it has a searched root move to report.
+   // depth 1 alone can take seconds, even its first root move, and waiting
+   // for it would lose a short clock or leave a stop unanswered. That one
+   // gives way to stop and to the hard time limit (never to the soft one or
+   // a depth limit), with or without a searched root move.
    // A node limit needs no such wait: it ends the first iteration as soon
    // as a root move has been searched, the same way on every run.
    if (!SearchInfo.stop_allowed) {
-      stop = SearchBest.move != MoveNone
-          && ((nodes_up && !SearchInput.infinite)
-           || (SearchCurrent.elapsed >= SearchInfo.give_way_time
-            && (SearchInfo.stop_requested || (time_up && !SearchInput.infinite))));
+      bool hard_up = SearchInput.time_limited && SearchCurrent.elapsed >= SearchInput.hard_time_limit;
+      stop = (nodes_up && !SearchInput.infinite && SearchBest.move != MoveNone)
+          || (search_node_count() >= SearchInfo.give_way_nodes
+           && (SearchInfo.stop_requested || (hard_up && !SearchInput.infinite)));
    }
 
    if (stop) longjmp(SearchInfo.abort_point, 1);
@@ -391,6 +393,7 @@ void search() {
    if (setjmp(SearchInfo.abort_point) != 0) {
       search_threads_stop();
       search_update_current();
+      search_fall_back();
       return;
    }
 
@@ -449,6 +452,12 @@ static void search_iterate() {
    my_timer_reset(&SearchCurrent.timer);
    my_timer_start(&SearchCurrent.timer);
 
+   // no legal move: the game is over, and this line says how. The
+   // iterations still run as for any root (each counts its root node) but
+   // have nothing to report.
+   bool terminal = SearchRoot.moves->size == 0;
+   if (terminal) send("info depth 0 score %s 0", board_is_check(SearchInput.board) ? "mate" : "cp");
+
    trans_inc_date(Trans);
    sort_init();
    search_full_init(SearchRoot.moves, SearchCurrent.board);
@@ -469,7 +478,7 @@ static void search_iterate() {
    for (int depth = 1; depth < MaxDepth; depth++) {
 
       // 4.1
-      send("info depth %d", depth);
+      if (!terminal) send("info depth %d", depth);
       search_threads_set_depth(0, depth);
 
       // 4.2
@@ -495,16 +504,18 @@ static void search_iterate() {
       // 4.5 the iteration summary
       search_update_current();
 
-      char tb_hits[32];
-      search_tb_hits_text(tb_hits, sizeof(tb_hits));
+      if (!terminal) {
+         char tb_hits[32];
+         search_tb_hits_text(tb_hits, sizeof(tb_hits));
 
-      send("info depth %d seldepth %d time %.0f nodes %lld%s nps %.0f",
-           depth,
-           SearchCurrent.max_height,
-           SearchCurrent.elapsed * 1000.0,
-           (long long) search_node_count(),
-           tb_hits,
-           SearchCurrent.nodes_per_second);
+         send("info depth %d seldepth %d time %.0f nodes %lld%s nps %.0f",
+              depth,
+              SearchCurrent.max_height,
+              SearchCurrent.elapsed * 1000.0,
+              (long long) search_node_count(),
+              tb_hits,
+              SearchCurrent.nodes_per_second);
+      }
 
       // 4.6
       SearchInfo.stop_allowed = true;
@@ -557,6 +568,18 @@ static void search_iterate() {
    }
 
    // 5. (after depth 63 the search ends also when infinite)
+}
+
+// A first iteration stopped before any root move was searched answers with
+// the move it would have searched first: the root list's first move, in the
+// order the first iteration gave it (no root move has been scored to change it).
+static void search_fall_back() {
+
+   if (SearchBest.move != MoveNone || SearchRoot.moves->size == 0) return;
+
+   SearchBest.move = SearchRoot.moves->move[0];
+   SearchBest.pv[0] = uint16_t(SearchBest.move);
+   SearchBest.pv[1] = MoveNone;
 }
 
 // One further MultiPV line of an iteration: the root search of the moves

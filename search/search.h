@@ -24,10 +24,11 @@ constexpr int SearchStackMargin = 8;
 // to the keys the repetition test can still read.
 constexpr int SearchStackRoom = MaxHeight + SearchStackMargin;
 
-// Seconds a first iteration runs before stop or the clock may cut it short:
-// twenty times the busiest ordinary depth 1 we know (Kiwipete, 11104 nodes,
-// about 10 ms), yet only half of a 0.4 s clock.
-constexpr double GiveWayTime = 0.2;
+// Nodes a first iteration searches before stop or the clock may cut it
+// short: twenty times the busiest ordinary depth 1 we know (Kiwipete, 11104
+// nodes), a few hundredths of a second on any machine. A node count, not a
+// time, so that where a search gives way is the same on every machine.
+constexpr int64_t GiveWayNodes = 20 * 11104;
 
 // Whether a depth is in the range the search uses (assertions only).
 inline bool depth_is_ok(int depth) { return depth >= -127 && depth < MaxDepth; }
@@ -61,9 +62,9 @@ struct search_info_t {
    double last_report_time; // elapsed seconds at the last periodic report
    bool poll_input; // search_check serves standard input (true after search_clear;
                     // a tool such as bench clears it to search without reading input)
-   double give_way_time; // seconds before a first iteration with a searched move gives way
-                         // to stop or the clock (GiveWayTime after search_clear; a fuzz
-                         // run sets 0, to stop at the first check and alike every run)
+   int64_t give_way_nodes; // nodes before a first iteration gives way to stop or the hard
+                           // time limit (GiveWayNodes after search_clear; a fuzz run sets
+                           // 0, to stop at the first check)
 };
 
 // The root of the current iteration.
@@ -94,7 +95,7 @@ struct search_current_t {
    int64_t node_count; // nodes searched by this thread (search_node_count: all threads)
    int64_t tb_hits; // endgame-table probes that gave an answer, by this thread (search_tb_hits: all)
    double elapsed; // wall seconds since the start
-   double nodes_per_second; // search_node_count() / elapsed, 0 below one second
+   double nodes_per_second; // search_node_count() / elapsed, 0 until some time has passed
    double cpu_usage; // 0 .. 1
 };
 

@@ -156,11 +156,12 @@ void search_full_init(list_t * list, board_t * board) {
       UseNullEval = true;
    }
 
-   // a reduction below 1 would let null moves deepen the search without end;
-   // every reduction from 62 on already sends each null move straight to the
-   // quiescence search, so holding at the maximum changes nothing else
+   // a reduction below 0 would let null moves deepen the search without end
+   // (at 0 the null move's child is still a ply shallower); every reduction
+   // from 62 on already sends each null move straight to the quiescence
+   // search, so holding at the maximum changes nothing else
    NullReduction = option_get_int("NullMove Reduction");
-   if (NullReduction < 1) NullReduction = 1;
+   if (NullReduction < 0) NullReduction = 0;
    if (NullReduction > NullReductionMax) NullReduction = NullReductionMax;
 
    // verification search: "Always", "Endgame" (also any unknown text), "Never"
@@ -180,8 +181,10 @@ void search_full_init(list_t * list, board_t * board) {
       UseVerEndgame = true;
    }
 
+   // below 0 each verification would search deeper than its node, without
+   // end; at 0 it searches at the node's depth, with no null move in it
    VerReduction = option_get_int("Verification Reduction");
-   if (VerReduction < 1) VerReduction = 1;
+   if (VerReduction < 0) VerReduction = 0;
 
    ExtendSingleReply = option_get_bool("SingleReply Extension");
 

@@ -103,21 +103,14 @@ void trans_clear(trans * table) {
    blank.min_value = -ValueInf;
    blank.max_value = +ValueInf;
 
-   // every entry gets the same 16 bytes, so copying them as two words (which
-   // the compiler turns into vector stores) leaves the table as field-by-field
+   // every entry gets the same 16 bytes: copied as one block (which the
+   // compiler makes one vector store) they leave the table as field-by-field
    // writes would, in a fraction of the instructions; no search runs meanwhile
-   uint64_t words[2];
-   static_assert(sizeof(words) == sizeof(entry_t));
-   std::memcpy(words, &blank, sizeof(words));
-
-   uint64_t * dst = reinterpret_cast<uint64_t *>(table->entries);
+   entry_t * entries = table->entries;
    size_t count = table->entry_count;
 
 #pragma GCC unroll 8
-   for (size_t i = 0; i < count; i++) {
-      dst[2 * i + 0] = words[0];
-      dst[2 * i + 1] = words[1];
-   }
+   for (size_t i = 0; i < count; i++) std::memcpy(&entries[i], &blank, sizeof(entry_t));
 }
 
 void trans_inc_date(trans * table) {

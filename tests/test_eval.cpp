@@ -17,6 +17,7 @@
 #include "eval/pst.h"
 #include "eval/recog.h"
 #include "frontend/option.h"
+#include "frontend/protocol.h"
 #include "frontend/util.h"
 #include "movegen/move_legal.h"
 #include "position/bitboard.h"
@@ -606,17 +607,7 @@ TEST_F(Eval, CacheSlotSharersAreToldApart) {
 void rebuild_tables(const char name[], const char value[]) {
 
    option_set(name, value);
-
-   my_free(::Pawn.table);
-   pawn_init();
-   pawn_alloc();
-
-   my_free(::Material.table);
-   material_init();
-   material_alloc();
-
-   pst_init();
-   eval_init();
+   init_eval();
 }
 
 struct weight_case_t {

@@ -104,13 +104,20 @@ long resident_kb(pid_t pid) {
    return -1;
 }
 
-// Resident memory after the given lines and an isready.
+// Resident memory after the given lines and an isready, once every isready
+// among them and the last one are answered (so the last has been served).
 long resident_after(const std::string & bin, const std::vector<std::string> & lines) {
 
    dialogue_t d;
    start_engine(&d, bin);
    for (const std::string & line : lines) EXPECT_TRUE(d.send_line(line));
-   expect_ready(&d);
+   EXPECT_TRUE(d.send_line("isready"));
+   long answers = std::count(lines.begin(), lines.end(), "isready") + 1;
+   for (long i = 0; i < answers; i++) {
+      bool found = false;
+      d.read_until("readyok", DialogueTimeout, &found);
+      EXPECT_TRUE(found);
+   }
    return resident_kb(d.pid);
 }
 
@@ -725,24 +732,120 @@ TEST(Frontend, LongLinesAreReadInPieces) {
    }
 }
 
-TEST(Frontend, HashSizesTheTableAtTheFirstIsready) {
+// Lines ending in CR LF (or in CR at the end of the input) are the lines
+// without it: the engine answers each input as it answers the same input
+// with its CRs taken out (the info lines, which hold timings, aside).
+TEST(Frontend, CarriageReturnsEndLinesToo) {
+
+   const std::string inputs[] = {
+      "uci\r\n",
+      "isready\r\n",
+      "setoption name Hash value 32\r\nuci\r\n",
+      "position startpos moves e2e4 e7e5\r\ngo depth 1\r\n", // the last move of the list counts
+      "position fen 7k/8/6K1/8/8/8/8/6Q1 w - - 0 1\r\ngo depth 3\r\n", // so does the last FEN field
+      "isready\r", // at the end of the input
+      "\r\nisready\r\n",
+   };
+
+   // what the engine answers to the input, without its info lines and the banner
+   auto answer = [](const std::string & bin, const std::string & input) {
+      dialogue_t d;
+      start_engine(&d, bin);
+      EXPECT_TRUE(d.send_raw(input));
+      d.close_input();
+      std::vector<std::string> out;
+      for (const std::string & line : d.read_all()) {
+         if (line.rfind("info ", 0) != 0) out.push_back(line);
+      }
+      EXPECT_EQ(d.wait_exit(), 0);
+      EXPECT_EQ(d.stderr_text(), "");
+      return out;
+   };
 
    for (const std::string & bin : dialogue_engines()) {
+      for (const std::string & input : inputs) {
+
+         SCOPED_TRACE(bin + ": " + input);
+
+         std::string plain = input;
+         plain.erase(std::remove(plain.begin(), plain.end(), '\r'), plain.end());
+
+         std::vector<std::string> expected = answer(bin, plain);
+         ASSERT_FALSE(expected.empty());
+         EXPECT_EQ(answer(bin, input), expected);
+      }
+   }
+}
+
+// End of input during a search ends it as stop would: its best move is
+// sent, then the engine exits with 0; a best move held back for stop goes
+// out too. While idle, end of input ends the engine silently.
+TEST(Frontend, EndOfInputAnswersTheSearch) {
+
+   struct case_t { const char * name; std::vector<std::string> lines; bool answers; };
+   const case_t cases[] = {
+      { "a deep search", { "position startpos", "go depth 30" }, true },
+      { "infinite analysis", { "position startpos", "go infinite" }, true },
+      { "a long clock", { "position startpos", "go wtime 3600000 btime 3600000" }, true },
+      { "a finished infinite search", { "position fen 7k/8/6K1/8/8/8/8/6Q1 w - - 0 1", "go infinite depth 1", "isready" }, true },
+      { "idle", { "position startpos", "isready" }, false },
+   };
+
+   for (const std::string & bin : dialogue_engines()) {
+      for (const case_t & c : cases) {
+
+         SCOPED_TRACE(bin + ": " + c.name);
+         dialogue_result_t r = dialogue_run(bin, {}, c.lines);
+
+         EXPECT_EQ(r.status, 0);
+         EXPECT_EQ(r.err, "");
+         const bool answered = !r.out.empty() && r.out.back().rfind("bestmove ", 0) == 0;
+         EXPECT_EQ(answered, c.answers) << (r.out.empty() ? "" : r.out.back());
+         EXPECT_LE(std::count_if(r.out.begin(), r.out.end(), [](const std::string & line) { return line.rfind("bestmove", 0) == 0; }), 1);
+      }
+   }
+}
+
+// "Hash" sizes the table at the first isready, position, go or ucinewgame
+// after it is set, also after the first one: the table is made anew then.
+TEST(Frontend, HashTakesEffectAtTheNextIdleCommand) {
+
+   const std::string hash_64 = "setoption name Hash value 64";
+   const std::string hash_1 = "setoption name Hash value 1";
+
+   struct case_t { const char * name; std::vector<std::string> lines; int megabytes; };
+   const case_t cases[] = {
+      { "the default", {}, 16 },
+      { "1 before the first isready", { hash_1 }, 1 },
+      { "64 before the first isready", { hash_64 }, 64 },
+      { "not a number: the lower bound", { "setoption name Hash value lots" }, 1 },
+      { "below the range: the lower bound", { "setoption name Hash value -3" }, 1 },
+      { "64 after the first isready", { "isready", hash_64 }, 64 },
+      { "64, then 1 at the next isready", { hash_64, "isready", hash_1 }, 1 },
+      { "64 at a position command", { "isready", hash_64, "position startpos" }, 64 },
+      { "64 at a go command", { "isready", hash_64, "go depth 1" }, 64 },
+      { "64 at ucinewgame", { "isready", hash_64, "ucinewgame" }, 64 },
+      { "the same size again: nothing new", { hash_64, "isready", "setoption name Hash value 100" }, 64 },
+   };
+
+   for (const std::string & bin : dialogue_engines()) {
+
       SCOPED_TRACE(bin);
 
-      // the table is cleared when allocated, so its pages are resident
-      long kb_1 = resident_after(bin, { "setoption name Hash value 1" });
-      long kb_16 = resident_after(bin, {});
-      long kb_64 = resident_after(bin, { "setoption name Hash value 64" });
-      long kb_text = resident_after(bin, { "setoption name Hash value lots" });
-      long kb_negative = resident_after(bin, { "setoption name Hash value -3" });
-      long kb_late = resident_after(bin, { "isready", "setoption name Hash value 64" });
-      ASSERT_GT(kb_1, 0);
+      // the table is cleared when made, so its pages are resident; the
+      // process without its table is what the 1 MB case leaves, less 1 MB
+      const long kb_base = resident_after(bin, { hash_1 }) - 1024;
+      ASSERT_GT(kb_base, 0);
 
-      EXPECT_GT(kb_16 - kb_1, 12 * 1024); // 16 MB against 1 MB
-      EXPECT_GT(kb_64 - kb_16, 40 * 1024); // 64 MB against 16 MB
-      EXPECT_LT(std::labs(kb_text - kb_1), 4 * 1024); // not a number: the lower bound
-      EXPECT_LT(std::labs(kb_negative - kb_1), 4 * 1024); // below the range: the lower bound
-      EXPECT_LT(std::labs(kb_late - kb_16), 4 * 1024); // set after the first isready: no effect
+      for (const case_t & c : cases) {
+         SCOPED_TRACE(c.name);
+         long table_kb = resident_after(bin, c.lines) - kb_base;
+         EXPECT_GT(table_kb, c.megabytes * 1024 - 4 * 1024);
+         // the sanitized build keeps freed memory aside, so a table made anew
+         // leaves the old one resident there
+         if (!QUORVIL_SLOW_BUILD) {
+            EXPECT_LT(table_kb, c.megabytes * 1024 + 4 * 1024);
+         }
+      }
    }
 }

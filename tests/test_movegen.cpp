@@ -530,9 +530,12 @@ TEST(Movegen, DirectChecksKeepTheQuietOrder) {
       gen_quiet_moves(quiet, board);
       int candidates[CandidateSize];
       find_pins(candidates, board);
+      // the entries past the terminator are not written
+      const int * const candidates_end = std::find(candidates, candidates + CandidateSize, SquareNone);
+      ASSERT_NE(candidates_end, candidates + CandidateSize);
       for (const int * ptr = &board->piece_list[board->turn][1]; *ptr != SquareNone; ptr++) {
          const int from = *ptr;
-         if (std::find(candidates, candidates + CandidateSize, from) != candidates + CandidateSize) continue;
+         if (std::find(static_cast<const int *>(candidates), candidates_end, from) != candidates_end) continue;
          std::vector<int> expected, listed;
          for (int i = 0; i < quiet->size; i++) {
             const int move = quiet->move[i];

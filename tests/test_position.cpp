@@ -296,6 +296,31 @@ TEST(Board, ClearAndCopy) {
    EXPECT_EQ(copy.stack_size, 12);
 }
 
+// The debug check of the bit sets holds on a set-up board and catches each
+// kind of disagreement with the squares.
+TEST(Board, BitsCheckSeesEveryDisagreement) {
+
+   const uint64_t e2 = uint64_t(1) << SquareTo64[E2];
+   const uint64_t e4 = uint64_t(1) << SquareTo64[E4];
+
+   struct case_t { const char * name; void (*spoil)(board_t * board, uint64_t e2, uint64_t e4); };
+   const case_t cases[] = {
+      { "a colour bit on an empty square", [](board_t * b, uint64_t, uint64_t e4) { b->colour_bits[White] |= e4; } },
+      { "a man's kind bit missing", [](board_t * b, uint64_t e2, uint64_t) { b->kind_bits[WhitePawn12] &= ~e2; } },
+      { "a man's bit under the other colour", [](board_t * b, uint64_t e2, uint64_t) { b->colour_bits[Black] |= e2; } },
+      { "a man moved on the squares only", [](board_t * b, uint64_t, uint64_t) { b->square[E4] = b->square[E2]; b->square[E2] = Empty; } },
+   };
+
+   board_t * board = fen_board(StartFen);
+   EXPECT_TRUE(board_bits_is_ok(board));
+
+   for (const case_t & c : cases) {
+      board = fen_board(StartFen);
+      c.spoil(board, e2, e4);
+      EXPECT_FALSE(board_bits_is_ok(board)) << c.name;
+   }
+}
+
 TEST(Board, StartPosition) {
    board_t * board = fen_board(StartFen);
    EXPECT_EQ(board_check(board), "");

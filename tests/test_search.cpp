@@ -441,9 +441,9 @@ TEST(Search, PvFill) {
 }
 
 // search_check: limits set stop_pending, but only an allowed stop jumps (once
-// an iteration is complete, or, in a first iteration past its give-way time
-// with a root move searched, a stop or the clock), and infinite holds back
-// every stop but the interface's.
+// an iteration is complete, or, in a first iteration past its give-way node
+// count, a stop or the hard limit, with or without a searched root move), and
+// infinite holds back every stop but the interface's.
 TEST(Search, CheckStopRules) {
 
    struct case_t {
@@ -452,29 +452,34 @@ TEST(Search, CheckStopRules) {
       bool infinite;
       bool stop_requested;
       bool time_limited; // hard limit 0: already past
+      bool soft_only; // with time_limited: the soft limit past, the hard one far off
       bool depth_over; // iteration deeper than the depth limit
       bool has_best; // a root move has been searched
-      bool past_give_way; // the give-way time has passed
+      bool past_give_way; // the nodes searched have reached the give-way count
       bool jumps;
       bool pending;
    };
    const case_t cases[] = {
-      { "hard limit before the first iteration ends", false, false, false, true, false, false, true, false, true },
-      { "hard limit", true, false, false, true, false, false, true, true, true },
-      { "hard limit while infinite", true, true, false, true, false, false, true, false, true },
-      { "stop while infinite", true, true, true, false, false, false, true, true, false },
-      { "stop before the first iteration ends", false, false, true, false, false, false, true, false, false },
-      { "past the depth limit", true, false, false, false, true, false, true, true, true },
-      { "nothing to stop for", true, false, false, false, false, false, true, false, false },
-      // a long first iteration gives way once it has a searched move to report
-      { "hard limit in the first iteration, a move searched", false, false, false, true, false, true, true, true, true },
-      { "stop in the first iteration, a move searched", false, false, true, false, false, true, true, true, false },
-      { "hard limit in the first iteration while infinite", false, true, false, true, false, true, true, false, true },
-      // but not before the give-way time, and never to a depth limit
-      { "hard limit in the first iteration, before the give-way time", false, false, false, true, false, true, false, false, true },
-      { "stop in the first iteration, before the give-way time", false, false, true, false, false, true, false, false, false },
-      { "depth limit in the first iteration, a move searched", false, false, false, false, true, true, true, false, true },
-      { "depth limit in the first iteration while infinite", false, true, false, false, true, true, true, false, true },
+      { "hard limit before the first iteration ends", false, false, false, true, false, false, false, false, false, true },
+      { "hard limit", true, false, false, true, false, false, false, true, true, true },
+      { "hard limit while infinite", true, true, false, true, false, false, false, true, false, true },
+      { "stop while infinite", true, true, true, false, false, false, false, true, true, false },
+      { "stop before the first iteration ends", false, false, true, false, false, false, false, false, false, false },
+      { "past the depth limit", true, false, false, false, false, true, false, true, true, true },
+      { "nothing to stop for", true, false, false, false, false, false, false, true, false, false },
+      { "soft limit", true, false, false, true, true, false, false, true, true, true },
+      // a long first iteration gives way, whether or not it has a searched move
+      { "hard limit in the first iteration, a move searched", false, false, false, true, false, false, true, true, true, true },
+      { "hard limit in the first iteration, no move searched", false, false, false, true, false, false, false, true, true, true },
+      { "stop in the first iteration, a move searched", false, false, true, false, false, false, true, true, true, false },
+      { "stop in the first iteration, no move searched", false, false, true, false, false, false, false, true, true, false },
+      { "hard limit in the first iteration while infinite", false, true, false, true, false, false, true, true, false, true },
+      // but not one node before the give-way count, and never to the soft or a depth limit
+      { "hard limit in the first iteration, before the give-way count", false, false, false, true, false, false, true, false, false, true },
+      { "stop in the first iteration, before the give-way count", false, false, true, false, false, false, false, false, false, false },
+      { "soft limit in the first iteration", false, false, false, true, true, false, true, true, false, true },
+      { "depth limit in the first iteration, a move searched", false, false, false, false, false, true, true, true, false, true },
+      { "depth limit in the first iteration while infinite", false, true, false, false, false, true, true, true, false, true },
    };
 
    engine_setup();
@@ -491,15 +496,16 @@ TEST(Search, CheckStopRules) {
       SearchInfo.stop_allowed = c.stop_allowed;
       SearchInfo.stop_requested = c.stop_requested;
       if (c.has_best) SearchBest.move = move_make(E2, E4);
-      SearchInfo.give_way_time = c.past_give_way ? 0.0 : 1000.0;
+      ASSERT_EQ(SearchInfo.give_way_nodes, GiveWayNodes);
+      SearchCurrent.node_count = c.past_give_way ? GiveWayNodes : GiveWayNodes - 1;
       SearchInput.infinite = c.infinite;
       SearchInput.time_limited = c.time_limited;
       SearchInput.soft_time_limit = c.time_limited ? 0.0 : 1000.0;
-      SearchInput.hard_time_limit = c.time_limited ? 0.0 : 1000.0;
+      SearchInput.hard_time_limit = (c.time_limited && !c.soft_only) ? 0.0 : 1000.0;
       SearchInput.depth_limited = true;
       SearchInput.depth_limit = 5;
       SearchRoot.depth = c.depth_over ? 6 : 5;
-      SearchRoot.move_index = 3; // the soft limit does not apply beyond the first move
+      SearchRoot.move_index = c.soft_only ? 0 : 3; // the soft limit applies to the first move only
       SearchInfo.last_report_time = 1e9; // no periodic report
 
       volatile bool jumped = false;
@@ -515,38 +521,57 @@ TEST(Search, CheckStopRules) {
    }
 }
 
-// A position so rich in captures and checks that depth 1 alone searches
-// nearly two million nodes: with no time at all the search must not wait for
-// the whole first iteration, yet it still answers with a searched legal move.
-// The give-way time is 0 here, so the search gives way at its first check
-// after a searched move, the same on every run.
+// Positions so rich in captures and checks that depth 1 alone searches
+// millions of nodes (in the second, with checks at every quiescence ply, its
+// first root move alone does): with no time at all the search must not wait
+// for the whole first iteration, yet it still answers with a legal move and
+// a PV that starts with it, the first move of the root list when no root move
+// was searched to its end. The search gives way at its first check past the
+// give-way count (0, or the engine's own), the same on every run.
 TEST(Search, LongFirstIterationGivesWay) {
 
-   const char * fen = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/12pR3/2N2Q1p/PPBPBQPP/R3K2R w KQkq - 82 1";
+   struct case_t { const char * fen; const char * check_plies; int64_t give_way_nodes; bool searched; };
+   const case_t cases[] = {
+      { "r3k2r/p1ppqpb1/bn2pnp1/3PN3/12pR3/2N2Q1p/PPBPBQPP/R3K2R w KQkq - 82 1", "1", 0, false },
+      { "r3k2r/p1ppqpb1/bn2pnp1/3PN3/12pR3/2N2Q1p/PPBPBQPP/R3K2R w KQkq - 82 1", "1", GiveWayNodes, true },
+      { "4b1k1/2Q4R/8/B1p3pP/2p4P/6K1/Pq4r1/R5N1 w - - 2 38", "100000", 0, false },
+      { "4b1k1/2Q4R/8/B1p3pP/2p4P/6K1/Pq4r1/R5N1 w - - 2 38", "100000", GiveWayNodes, false },
+   };
 
    engine_setup();
 
-   // without a time limit, depth 1 costs this much
-   search_fen(fen, 1);
-   const int64_t full = SearchCurrent.node_count;
-   ASSERT_GT(full, 500000);
+   for (const case_t & c : cases) {
 
-   trans_clear(Trans);
-   search_clear();
-   board_from_fen(SearchInput.board, fen);
-   SearchInput.time_limited = true; // as "go wtime 0": both limits 0
-   SearchInput.soft_time_limit = 0.0;
-   SearchInput.hard_time_limit = 0.0;
-   SearchInfo.poll_input = false;
-   SearchInfo.give_way_time = 0.0;
-   search();
+      SCOPED_TRACE(c.fen);
+      option_set("Quiescence Check Plies", c.check_plies);
 
-   EXPECT_LT(SearchCurrent.node_count, full / 4);
-   EXPECT_NE(SearchBest.move, MoveNone);
-   list_t legal[1];
-   gen_legal_moves(legal, SearchInput.board);
-   EXPECT_TRUE(list_contain(legal, SearchBest.move));
-   EXPECT_EQ(SearchBest.pv[0], SearchBest.move);
+      trans_clear(Trans);
+      search_clear();
+      board_from_fen(SearchInput.board, c.fen);
+      SearchInput.time_limited = true; // as "go wtime 0": both limits 0
+      SearchInput.soft_time_limit = 0.0;
+      SearchInput.hard_time_limit = 0.0;
+      SearchInfo.poll_input = false;
+      SearchInfo.give_way_nodes = c.give_way_nodes;
+      search();
+
+      // stopped at the first check past the give-way count, well inside depth 1
+      EXPECT_FALSE(SearchInfo.stop_allowed);
+      EXPECT_GE(SearchCurrent.node_count, c.give_way_nodes);
+      EXPECT_LT(SearchCurrent.node_count, c.give_way_nodes + 2 * int64_t(SearchInfo.check_interval));
+
+      list_t legal[1];
+      gen_legal_moves(legal, SearchInput.board);
+      EXPECT_TRUE(list_contain(legal, SearchBest.move));
+      EXPECT_EQ(SearchBest.pv[0], SearchBest.move);
+      EXPECT_EQ(SearchBest.depth == 1, c.searched);
+      if (!c.searched) {
+         EXPECT_EQ(SearchBest.move, SearchRoot.moves->move[0]);
+         EXPECT_EQ(SearchBest.pv[1], MoveNone);
+      }
+   }
+
+   option_set("Quiescence Check Plies", "1");
 }
 
 // The soft limit stops during the first root move only, and not while the

@@ -313,6 +313,13 @@ TEST(Uci, TimeLimits) {
       { "position startpos moves d2d4", "go wtime 0 btime 0 winc 0 binc 0" },
       { "position startpos moves d2d4", "go wtime 100000 btime 1500 winc 100 binc 100 movestogo 40" },
       { "position startpos", "go wtime -500 movetime 200" }, // movetime decides
+      // a negative clock, move time or depth that is given asks for the least search, not none
+      { "position startpos", "go wtime -100 btime -100 winc 100 binc 100" },
+      { "position startpos", "go wtime -1 btime 5000" },
+      { "position startpos moves e2e4", "go wtime 5000 btime -1" },
+      { "position startpos", "go movetime -1" },
+      { "position startpos", "go depth -5" },
+      { "position startpos", "go mate -3" },
    };
 
    dialogue_t d;
@@ -324,7 +331,7 @@ TEST(Uci, TimeLimits) {
       std::string best = search_for_move(&d, { c.position, c.go }, &lines);
       ASSERT_FALSE(best.empty());
       EXPECT_TRUE(any_starts_with(lines, "info depth 1 seldepth "));
-      EXPECT_NE(bestmove_of(best), "a1a1");
+      EXPECT_NE(bestmove_of(best), "0000");
    }
 
    quit_engine(&d);
@@ -423,7 +430,9 @@ TEST(Uci, OutOfRangeOptionValues) {
       { { { "NullMove Reduction", "62" } }, Start, 6, 4, 13635 },
       { { { "NullMove Reduction", "200" } }, Start, 6, 4, 13635 },
       { { { "NullMove Reduction", "2147483647" } }, Start, 6, 4, 13635 },
-      { { { "NullMove Reduction", "-5" } }, Start, 6, 4, 27314 }, // as 1
+      { { { "NullMove Reduction", "1" } }, Start, 6, 4, 27314 },
+      { { { "NullMove Reduction", "0" } }, Start, 6, 4, 64204 }, // used as given: the null move's child a ply down
+      { { { "NullMove Reduction", "-5" } }, Start, 6, 4, 64204 }, // as 0
       // margins below 0 prune more; beyond twice the score range they prune all they may, or nothing
       { { { "Futility Pruning", "true" }, { "Futility Margin", "-100" } }, Start, 6, 0, 7751 },
       { { { "Futility Pruning", "true" }, { "Futility Margin", "-2147483648" } }, Start, 6, 0, 8072 },
@@ -438,6 +447,9 @@ TEST(Uci, OutOfRangeOptionValues) {
       { { { "History Move Number", "2147483647" } }, Start, 6, 0, 9117 },
       { { { "Verification Reduction", "-2147483648" } }, Start, 6, 4, 13887 },
       { { { "Verification Reduction", "2147483647" } }, Start, 6, 4, 13887 },
+      { { { "Verification Search", "Always" }, { "Verification Reduction", "1" } }, Start, 6, 4, 23761 },
+      { { { "Verification Search", "Always" }, { "Verification Reduction", "0" } }, Start, 6, 4, 52987 }, // used as given
+      { { { "Verification Search", "Always" }, { "Verification Reduction", "-5" } }, Start, 6, 4, 52987 }, // as 0
    };
 
    // both executables; the slow sanitized build looks for undefined behaviour in one
@@ -601,6 +613,135 @@ TEST(Uci, CacheSlotPairsInOneGame) {
    }
 }
 
+// The options read when the tables are built ("Hash" aside, the evaluation
+// weights) take effect when set after the first isready too: a search after
+// the late setting gives exactly the score and node count of an engine that
+// had the value from the start, and not those of the default.
+TEST(Uci, WeightsSetLateTakeEffect) {
+
+   const char * const Terms = "position fen 2rq2k1/B4ppp/1p6/3P4/8/8/P4PP1/3QR2K w - - 0 1"; // every term non-zero
+   const char * const weights[] = { "Material", "Piece Activity", "King Safety", "Pawn Structure", "Passed Pawns" };
+
+   // the depth-1 iteration of a search after the lines
+   auto iteration_after = [&](const std::string & engine, const std::vector<std::string> & lines) {
+      dialogue_t d;
+      start_engine(&d, engine); // the first isready: the tables are built
+      std::vector<std::string> send = lines;
+      send.insert(send.end(), { Terms, "go depth 1" });
+      std::vector<std::string> output;
+      EXPECT_FALSE(search_for_move(&d, send, &output).empty());
+      quit_engine(&d);
+      return iteration_of(output, 1);
+   };
+
+   for (const std::string & engine : dialogue_engines()) {
+
+      const iteration_t base = iteration_after(engine, {});
+
+      for (const char * weight : weights) {
+
+         SCOPED_TRACE(engine + ": " + weight);
+         const std::string set = std::string("setoption name ") + weight + " value 1000";
+
+         // set before the first isready
+         dialogue_t d;
+         ASSERT_TRUE(d.start(engine));
+         d.send_line(set);
+         std::vector<std::string> output;
+         ASSERT_FALSE(search_for_move(&d, { "isready", Terms, "go depth 1" }, &output).empty());
+         quit_engine(&d);
+         const iteration_t early = iteration_of(output, 1);
+         ASSERT_TRUE(early.pv && early.summary);
+         EXPECT_TRUE(early.score != base.score || early.nodes != base.nodes);
+
+         // set after it, with the position before or after the setting
+         for (const std::vector<std::string> & lines : { std::vector<std::string> { set }, std::vector<std::string> { Terms, set } }) {
+            const iteration_t late = iteration_after(engine, lines);
+            EXPECT_EQ(late.score, early.score);
+            EXPECT_EQ(late.nodes, early.nodes);
+         }
+
+         // and back to the default
+         const iteration_t back = iteration_after(engine, { set, "isready", std::string("setoption name ") + weight + " value 100" });
+         EXPECT_EQ(back.score, base.score);
+         EXPECT_EQ(back.nodes, base.nodes);
+      }
+   }
+}
+
+// Every info line that reports a speed gives nodes / elapsed as soon as any
+// time has passed, also in the first second: never 0 when its time is above 0.
+TEST(Uci, NodesPerSecondFromTheFirstLine) {
+
+   dialogue_t d;
+   start_engine(&d);
+
+   std::vector<std::string> lines;
+   ASSERT_FALSE(search_for_move(&d, { "position startpos", "go depth 6" }, &lines).empty());
+
+   int checked = 0;
+   for (const std::string & line : lines) {
+      size_t time = line.find(" time ");
+      size_t nodes = line.find(" nodes ");
+      size_t nps = line.find(" nps ");
+      if (time == std::string::npos || nodes == std::string::npos || nps == std::string::npos) continue;
+      long long t = atoll(line.c_str() + time + 6); // milliseconds, rounded
+      long long n = atoll(line.c_str() + nodes + 7);
+      double rate = atof(line.c_str() + nps + 5);
+      if (t < 1 || n == 0) continue;
+      checked++;
+      EXPECT_GT(rate, 0.0) << line;
+      // the elapsed time behind the rounded milliseconds lies within half a millisecond
+      EXPECT_LE(rate, double(n) * 1000.0 / (double(t) - 0.5) + 1.0) << line;
+      EXPECT_GE(rate, double(n) * 1000.0 / (double(t) + 0.5) - 1.0) << line;
+   }
+   EXPECT_GT(checked, 0) << "no line with time above 0";
+
+   quit_engine(&d);
+}
+
+// A first iteration whose very first root move takes longer than any clock
+// (checks at every quiescence ply) still answers stop and a short clock, with
+// a legal move: the first of the root list, when no root move was searched.
+TEST(Uci, StopIsAlwaysAnswered) {
+
+   const char * const fen = "4b1k1/2Q4R/8/B1p3pP/2p4P/6K1/Pq4r1/R5N1 w - - 2 38";
+   const std::vector<std::string> legal = legal_texts_of(fen);
+
+   struct case_t { const char * name; const char * go; bool stop; };
+   const case_t cases[] = {
+      { "stop during infinite analysis", "go infinite", true },
+      { "a one-second clock", "go wtime 1000 btime 1000", false },
+   };
+
+   for (const std::string & engine : dialogue_engines()) {
+
+      dialogue_t d;
+      start_engine(&d, engine);
+      d.send_line("setoption name Quiescence Check Plies value 100000");
+
+      for (const case_t & c : cases) {
+
+         SCOPED_TRACE(engine + ": " + c.name);
+         d.send_line(std::string("position fen ") + fen);
+         d.send_line(c.go);
+         if (c.stop) {
+            // a second of analysis, which never answers by itself
+            bool early = false;
+            d.read_until("bestmove", 1.0, &early);
+            ASSERT_FALSE(early);
+            d.send_line("stop");
+         }
+         bool found = false;
+         std::vector<std::string> lines = d.read_until("bestmove", Answer, &found);
+         ASSERT_TRUE(found);
+         EXPECT_TRUE(names_one_of(lines.back(), legal)) << lines.back();
+      }
+
+      quit_engine(&d);
+   }
+}
+
 // Roots with one legal move, none in check (mated) and none at all (stalemate).
 TEST(Uci, SpecialRoots) {
 
@@ -616,19 +757,25 @@ TEST(Uci, SpecialRoots) {
       EXPECT_GE(deepest_iteration(lines), 1);
    }
 
-   struct case_t { const char * name; const char * position; };
+   // no legal move: the score of the game's end at depth 0, then the null move
+   struct case_t { const char * name; const char * position; const char * score; };
    const case_t terminal[] = {
-      { "mated", "position startpos moves f2f3 e7e5 g2g4 d8h4" },
-      { "stalemated", "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1" },
-      { "mated in the corner", "position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1" },
+      { "mated", "position startpos moves f2f3 e7e5 g2g4 d8h4", "info depth 0 score mate 0" },
+      { "stalemated", "position fen 7k/5Q2/6K1/8/8/8/8/8 b - - 0 1", "info depth 0 score cp 0" },
+      { "mated in the corner", "position fen 7k/6Q1/6K1/8/8/8/8/8 b - - 0 1", "info depth 0 score mate 0" },
+      { "stalemated by pawns", "position fen k7/P7/1K6/8/8/8/8/8 b - - 0 1", "info depth 0 score cp 0" },
    };
 
    for (const case_t & c : terminal) {
       SCOPED_TRACE(c.name);
-      for (const char * go : { "go depth 3", "go wtime 1000 btime 1000", "go infinite" }) {
-         std::vector<std::string> lines = { c.position, go };
-         if (std::string(go) == "go infinite") lines.push_back("stop");
-         EXPECT_EQ(search_for_move(&d, lines), "bestmove a1a1") << go;
+      for (const char * go : { "go depth 3", "go wtime 1000 btime 1000", "go infinite", "go movetime -1" }) {
+         std::vector<std::string> send = { c.position, go };
+         if (std::string(go) == "go infinite") send.push_back("stop");
+         std::vector<std::string> lines;
+         EXPECT_EQ(search_for_move(&d, send, &lines), "bestmove 0000") << go;
+         EXPECT_EQ(std::count(lines.begin(), lines.end(), c.score), 1) << go;
+         EXPECT_FALSE(any_starts_with(lines, "info depth 1")) << go;
+         EXPECT_FALSE(any_starts_with(lines, "info depth 0 ") && !any_starts_with(lines, c.score)) << go;
       }
    }
 
@@ -692,7 +839,7 @@ TEST(Uci, BadMoveInPositionList) {
    }
 
    // every move of the last list is legal up to White being mated; the move after it is not
-   EXPECT_EQ(search_for_move(&d, { positions[7], "go depth 2" }), "bestmove a1a1");
+   EXPECT_EQ(search_for_move(&d, { positions[7], "go depth 2" }), "bestmove 0000");
 
    quit_engine(&d);
 }
@@ -845,6 +992,16 @@ TEST(Parse, GoLimits) {
       { white_mated, "go ponder wtime 60000", true, 4, 56.0 / 30.0, 28.0, true },
       { white_mated, "go searchmoves e2e4 d2d4 nodes 1000 wtime 60000", true, 4, 56.0 / 30.0, 28.0, false },
       { white_mated, "go wtime 60000 wtime 30000", true, 4, 27.5 / 30.0, 13.75, false }, // the later one counts
+      // given but negative: a clock or move time of 0, a depth of 0
+      { white_mated, "go wtime -100 btime -100 winc 100 binc 100", true, 4, 0.0, 0.0, false },
+      { white_mated, "go wtime -1 btime 5000", true, 4, 0.0, 0.0, false },
+      { black_mated, "go wtime 5000 btime -2147483648", true, 4, 0.0, 0.0, false },
+      { white_mated, "go movetime -1 wtime 60000", true, 4, 0.0, 0.0, false },
+      { bare_kings, "go depth -5", true, 0, None, None, false },
+      { bare_kings, "go depth -2147483648", true, 0, None, None, false },
+      { bare_kings, "go mate -3", true, 0, None, None, false },
+      { bare_kings, "go depth -5 mate 2", true, 0, None, None, false }, // depth wins
+      { bare_kings, "go winc -500 wtime 2000", false, 0, 0.9 / 30.0, 0.45, false }, // an increment below 0 is none
    };
 
    for (const case_t & c : cases) {
