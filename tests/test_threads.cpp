@@ -11,9 +11,6 @@
 #include <thread>
 #include <vector>
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "movegen/move_legal.h"
@@ -41,30 +38,6 @@ const char * const Fens[] = {
    "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
    "6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1", // mate in one
    "k7/8/1QK5/8/8/8/8/8 b - - 0 1", // stalemate: no move at all
-};
-
-// Standard output to /dev/null while it lives (the search reports as it goes).
-struct quiet_t {
-
-   int saved = -1;
-
-   quiet_t() {
-      fflush(stdout);
-      saved = dup(STDOUT_FILENO);
-      int null = open("/dev/null", O_WRONLY);
-      if (null >= 0) {
-         dup2(null, STDOUT_FILENO);
-         close(null);
-      }
-   }
-
-   ~quiet_t() {
-      fflush(stdout);
-      if (saved >= 0) {
-         dup2(saved, STDOUT_FILENO);
-         close(saved);
-      }
-   }
 };
 
 // A fixed-depth search of the FEN from an empty table, without reading input.
