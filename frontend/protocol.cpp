@@ -55,8 +55,6 @@ bool Searching;
 bool Infinite;
 bool Delay;
 
-const char * const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
 // Whether the line starts with the given keyword text.
 static bool string_start_with(const char string[], const char start[]) {
 

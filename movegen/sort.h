@@ -10,7 +10,6 @@
 #include "position/attack.h"
 #include "position/board.h"
 #include "position/list.h"
-#include "search/search.h"
 
 // Size of the three history tables: 12 piece kinds x 64 destinations.
 constexpr int HistorySize = 12 * 64;

@@ -23,6 +23,10 @@ constexpr int CastleNb = 4;
 
 // Keys of earlier positions the board can hold.
 constexpr int StackSize = 4096;
+// The longest line from the root a search plays on a board, and the
+// capacity of a PV (terminator included): the search's and the move
+// picker's stacks are this deep.
+constexpr int MaxHeight = 256;
 // A set-up clock larger than this is stored as this value: any clock above
 // 100 already means a draw by the fifty-move rule, and the cap leaves
 // StackSize - SetupClockMax entries of key stack for the moves played later.

@@ -9,6 +9,8 @@
 #include "frontend/util.h"
 #include "position/square.h"
 
+const char * const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
 // Every malformed text stops here, naming the offending character.
 [[noreturn]] static void fen_error(int pos) {
    my_fatal("board_from_fen(): bad FEN (pos=%d)\n", pos);

@@ -36,8 +36,9 @@ static constexpr int RepetitionLookBack = 100;
 search_input_t SearchInput;
 thread_local constinit search_info_t SearchInfo = {};
 thread_local constinit search_root_t SearchRoot = {};
-// The main thread's working board; a helper's is its own block.
-static board_t MainBoard[1];
+// The main thread's working board, on cache lines of its own (the helpers
+// read the globals around it); a helper's is its own block.
+alignas(64) static board_t MainBoard[1];
 
 thread_local constinit search_current_t SearchCurrent = { MainBoard, {}, 0, 0, 0, 0.0, 0.0, 0.0 };
 thread_local constinit search_best_t SearchBest = {};

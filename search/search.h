@@ -14,8 +14,6 @@
 
 // Iterations run depths 1 .. MaxDepth - 1.
 constexpr int MaxDepth = 64;
-// The longest line from the root, and the capacity of a PV (terminator included).
-constexpr int MaxHeight = 256;
 
 // Free key-stack entries a node needs for the moves it makes and tests
 // (its children, a null move, the make/unmake inside the check and legality

@@ -43,8 +43,10 @@ struct trans {
    uint32_t index_mask; // index positions - 1 (a power of two minus one)
    int date; // current date, 0 .. 15 (changed only while no search runs)
    int date_age[TransDateNb]; // (date - d) mod 16 for each date d
-   int filled; // entries written with the current date (hashfull count); a relaxed
-               // atomic, so with several threads an increment may now and then be lost
+   // entries written with the current date (hashfull count); a relaxed atomic,
+   // so with several threads an increment may now and then be lost. On a cache
+   // line of its own: the threads write it, while every probe reads the fields above.
+   alignas(64) int filled;
 };
 
 typedef trans trans_t;
