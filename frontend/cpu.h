@@ -9,8 +9,9 @@
 
 // Writes the names of the x86-64-v3 features this processor lacks into names,
 // separated by blanks (empty when it has them all); returns how many it lacks.
-// Inline: it must be compiled for plain x86-64 with the code that calls it.
-inline int cpu_missing_v3(char names[], int size) {
+// Static: each file that asks gets its own copy, compiled for that file's
+// processor, so the linker can never hand the start-up check a v3 copy.
+static inline int cpu_missing_v3(char names[], int size) {
 
    // the processor's feature bits, read once; also needed before main
    __builtin_cpu_init();
