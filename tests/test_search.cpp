@@ -51,23 +51,6 @@ std::string text_of(int move) {
    return string;
 }
 
-// A fixed-depth search of the FEN from an empty table, without reading input.
-void search_fen(const char fen[], int depth) {
-
-   engine_setup();
-
-   trans_clear(Trans);
-   search_clear();
-   board_from_fen(SearchInput.board, fen);
-
-   SearchInput.depth_limited = true;
-   SearchInput.depth_limit = depth;
-   SearchInfo.poll_input = false;
-
-   quiet_t quiet;
-   search();
-}
-
 // Ready records for calling the search functions directly.
 void prepare_direct_search() {
 
@@ -156,7 +139,7 @@ TEST(Search, FindsMatesUnderEverySetting) {
       for (const mate_case_t & c : mate_cases()) {
 
          SCOPED_TRACE(c.fen);
-         search_fen(c.fen, c.depth);
+         engine_search_fen(c.fen, c.depth);
 
          EXPECT_EQ(value_to_mate(SearchBest.value), c.mate) << "value " << SearchBest.value;
          EXPECT_EQ(SearchBest.bound, SearchExact);
@@ -192,7 +175,7 @@ TEST(Search, FindsMatesUnderEverySetting) {
             undo_t undo[1];
             move_do(board, SearchBest.move, undo);
             board_to_fen(board, fen, sizeof(fen));
-            search_fen(fen, c.depth);
+            engine_search_fen(fen, c.depth);
             EXPECT_EQ(value_to_mate(SearchBest.value), -(c.mate - 1));
          }
       }
@@ -263,7 +246,7 @@ TEST(Search, NodeCountIsDeterministic) {
 
       SCOPED_TRACE(fen);
 
-      search_fen(fen, Depth);
+      engine_search_fen(fen, Depth);
       int64_t nodes = SearchCurrent.node_count;
       int move = SearchBest.move;
       int value = SearchBest.value;
@@ -271,7 +254,7 @@ TEST(Search, NodeCountIsDeterministic) {
       EXPECT_GT(nodes, 0);
       EXPECT_EQ(SearchBest.depth, Depth);
 
-      search_fen(fen, Depth);
+      engine_search_fen(fen, Depth);
       EXPECT_EQ(SearchCurrent.node_count, nodes);
       EXPECT_EQ(SearchBest.move, move);
       EXPECT_EQ(SearchBest.value, value);

@@ -40,21 +40,6 @@ const char * const Fens[] = {
    "k7/8/1QK5/8/8/8/8/8 b - - 0 1", // stalemate: no move at all
 };
 
-// A fixed-depth search of the FEN from an empty table, without reading input.
-void search_fen(const char fen[], int depth) {
-
-   trans_clear(Trans);
-   search_clear();
-   board_from_fen(SearchInput.board, fen);
-
-   SearchInput.depth_limited = true;
-   SearchInput.depth_limit = depth;
-   SearchInfo.poll_input = false;
-
-   quiet_t quiet;
-   search();
-}
-
 struct Threads : testing::Test {
    void SetUp() override { engine_setup(); }
    void TearDown() override { search_threads_set(1); }
@@ -68,7 +53,7 @@ TEST_F(Threads, LegalBestMoveAndNodeSumFromEveryCount) {
    std::vector<int64_t> alone;
 
    for (const char * fen : Fens) {
-      search_fen(fen, Depth);
+      engine_search_fen(fen, Depth);
       alone.push_back(SearchCurrent.node_count);
       EXPECT_EQ(search_node_count(), SearchCurrent.node_count);
    }
@@ -81,7 +66,7 @@ TEST_F(Threads, LegalBestMoveAndNodeSumFromEveryCount) {
       for (size_t i = 0; i < std::size(Fens); i++) {
 
          SCOPED_TRACE(testing::Message() << count << " threads, " << Fens[i]);
-         search_fen(Fens[i], Depth);
+         engine_search_fen(Fens[i], Depth);
 
          board_t board[1];
          board_from_fen(board, Fens[i]);

@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include "frontend/protocol.h"
+#include "position/fen.h"
+#include "search/search.h"
+#include "search/trans.h"
 
 void engine_setup() {
 
@@ -22,6 +25,22 @@ void engine_setup() {
 
    // what the first isready does
    init();
+}
+
+void engine_search_fen(const char fen[], int depth) {
+
+   engine_setup();
+
+   trans_clear(Trans);
+   search_clear();
+   board_from_fen(SearchInput.board, fen);
+
+   SearchInput.depth_limited = true;
+   SearchInput.depth_limit = depth;
+   SearchInfo.poll_input = false;
+
+   quiet_t quiet;
+   search();
 }
 
 quiet_t::quiet_t() {

@@ -1,5 +1,5 @@
 // engine.h: in-process start-up for unit tests that need the engine's tables,
-// and a guard that silences standard output.
+// a fixed-depth search of a FEN, and a guard that silences standard output.
 
 #ifndef QUORVIL_TESTS_SUPPORT_ENGINE_H
 #define QUORVIL_TESTS_SUPPORT_ENGINE_H
@@ -8,6 +8,10 @@
 // option-dependent ones (init), with the start position in SearchInput and
 // the search records cleared. Runs once; later calls do nothing.
 void engine_setup();
+
+// A fixed-depth search of the FEN from an empty table, without reading input
+// or printing; the result is in SearchBest (engine_setup first, if not yet).
+void engine_search_fen(const char fen[], int depth);
 
 // Sends standard output (the search's info lines) to /dev/null while alive.
 struct quiet_t {
