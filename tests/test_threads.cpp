@@ -203,7 +203,13 @@ void start_engine(dialogue_t * d, const std::string & path) {
 // ignored, and the search goes on untouched.
 TEST_F(Threads, OptionValuesAndChangesDuringSearch) {
 
+#if defined(__SANITIZE_THREAD__)
+   // each thread costs ThreadSanitizer dearly, and 256 of them on two cores
+   // come near the answer bound; the other builds run the 256-thread rows
+   const char * const values[] = { "0", "-3", "text", "3" };
+#else
    const char * const values[] = { "0", "-3", "100000", "text", "256", "3" };
+#endif
 
    for (const std::string & engine : dialogue_engines()) {
 
