@@ -209,15 +209,19 @@ void syzygy_load(const char path[]) {
       return;
    }
 
+   int count = tables_count(path);
+
    // 3. other tables than the library holds: loaded only if it has not
-   // probed the ones it holds
+   // probed the ones it holds (a path without tables still turns them off)
    if (strcmp(path, LoadedPath) != 0 && TablesUsed) {
-      TablesOn = TB_LARGEST > 0;
-      send("info string Syzygy tables stay those of %s until the engine restarts", LoadedPath);
+      TablesOn = count > 0 && TB_LARGEST > 0;
+      if (TablesOn) {
+         send("info string Syzygy tables stay those of %s until the engine restarts", LoadedPath);
+      } else {
+         send("info string Syzygy tables: none found in %s", path);
+      }
       return;
    }
-
-   int count = tables_count(path);
 
    if (strcmp(path, LoadedPath) != 0) {
       tb_init(path);

@@ -682,6 +682,11 @@ TEST(Syzygy, BadFoldersAndTablesAreReportedAndLeftOut) {
       EXPECT_TRUE(any_line_has(lines, "info string Syzygy tables off: SyzygyPath is empty"));
       lines = search_lines(&d, "8/8/8/3k4/8/8/8/KR6 w - - 0 1", 3);
       EXPECT_FALSE(any_line_has(lines, "tbhits"));
+      // a folder without tables gives none, used or not
+      lines = set_path(&d, "/nonexistent");
+      EXPECT_TRUE(any_line_has(lines, "info string Syzygy tables: none found in /nonexistent"));
+      lines = search_lines(&d, "8/8/8/3k4/8/8/8/KR6 w - - 0 1", 3);
+      EXPECT_FALSE(any_line_has(lines, "tbhits"));
       lines = set_path(&d, folder.path + ":/nonexistent");
       EXPECT_TRUE(any_line_has(lines, "5 files found"));
       lines = search_lines(&d, "8/8/8/3k4/8/8/8/KR6 w - - 0 1", 3);
