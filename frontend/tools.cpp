@@ -237,7 +237,12 @@ int bench_command(int argc, char * argv[]) {
 
       char move_string[256];
       char score_string[64];
-      move_to_string(result->move, move_string, sizeof(move_string));
+      // no legal move: the UCI null move, as the dialogue's bestmove says it
+      if (result->move == MoveNone) {
+         snprintf(move_string, sizeof(move_string), "0000");
+      } else {
+         move_to_string(result->move, move_string, sizeof(move_string));
+      }
       bench_score(result->value, score_string, sizeof(score_string));
 
       printf("Position %d/%d: bestmove %s score %s depth %d nodes %lld\n", i + 1, position_nb,

@@ -27,6 +27,7 @@ long long bench_nodes(const std::string & engine, int depth) {
    EXPECT_EQ(d.stderr_text(), "");
 
    int positions = 0;
+   int terminal = 0;
    long long nodes = -1;
    long long nodes_again = -2;
 
@@ -34,6 +35,10 @@ long long bench_nodes(const std::string & engine, int depth) {
       if (line.starts_with("Position ")) {
          positions++;
          EXPECT_NE(line.find(" bestmove "), std::string::npos) << line;
+         // the positions without a legal move (searched to depth 0) name the UCI null move
+         bool none = line.find(" depth 0 ") != std::string::npos;
+         terminal += none;
+         EXPECT_EQ(line.find(" bestmove 0000 ") != std::string::npos, none) << line;
       } else if (line.starts_with("Nodes searched: ")) {
          nodes = std::stoll(line.substr(16));
       } else if (line.find(" nodes ") != std::string::npos && line.find(" nps") != std::string::npos) {
@@ -44,6 +49,7 @@ long long bench_nodes(const std::string & engine, int depth) {
    }
 
    EXPECT_EQ(positions, PositionNb);
+   EXPECT_EQ(terminal, 2); // a mate and a stalemate
    EXPECT_EQ(nodes, nodes_again);
    EXPECT_GT(nodes, 0);
 
