@@ -54,8 +54,8 @@ TEST_F(Threads, LegalBestMoveAndNodeSumFromEveryCount) {
 
    for (const char * fen : Fens) {
       engine_search_fen(fen, Depth);
-      alone.push_back(SearchCurrent.node_count);
-      EXPECT_EQ(search_node_count(), SearchCurrent.node_count);
+      alone.push_back(Thread.current.node_count);
+      EXPECT_EQ(search_node_count(), Thread.current.node_count);
    }
 
    for (int count : { 2, 3, 8, 1 }) {
@@ -74,17 +74,17 @@ TEST_F(Threads, LegalBestMoveAndNodeSumFromEveryCount) {
          gen_legal_moves(legal, board);
 
          if (legal->size == 0) {
-            EXPECT_EQ(SearchBest.move, MoveNone);
+            EXPECT_EQ(Thread.best.move, MoveNone);
          } else {
-            EXPECT_TRUE(list_contain(legal, SearchBest.move));
-            EXPECT_EQ(SearchBest.pv[0], SearchBest.move);
-            EXPECT_EQ(SearchBest.depth, legal->size == 1 ? 4 : Depth);
+            EXPECT_TRUE(list_contain(legal, Thread.best.move));
+            EXPECT_EQ(Thread.best.pv[0], Thread.best.move);
+            EXPECT_EQ(Thread.best.depth, legal->size == 1 ? 4 : Depth);
          }
 
-         EXPECT_EQ(search_node_count(), SearchCurrent.node_count + search_threads_node_count());
+         EXPECT_EQ(search_node_count(), Thread.current.node_count + search_threads_node_count());
 
          if (count == 1) {
-            EXPECT_EQ(SearchCurrent.node_count, alone[i]);
+            EXPECT_EQ(Thread.current.node_count, alone[i]);
             EXPECT_EQ(search_threads_node_count(), 0);
          } else if (legal->size >= 2) {
             // every helper takes part in a search of several moves
