@@ -146,6 +146,44 @@ TEST_F(Threads, TableProbesNeverMixTwoWrites) {
    trans_free(table);
 }
 
+// The hashfull count while several threads store at once: each new entry is
+// counted once, by the thread that wrote it, and the report sums them all
+// (one count that every thread wrote lost increments when two threads
+// counted at the same moment).
+TEST_F(Threads, HashfullCountsEveryThreadsEntries) {
+
+   constexpr int ThreadCount = 4;
+   constexpr int PerThread = 1000; // one entry in each of 1000 clusters per thread
+   constexpr uint32_t Positions = 1u << 14;
+
+   trans table[1];
+   trans_init(table);
+   trans_alloc(table, Positions);
+
+   auto work = [&](int id) {
+      Thread.id = id; // the count the thread writes
+      for (int i = 0; i < PerThread; i++) {
+         // a cluster of its own for every store: 4 apart, and the threads on different thousands
+         uint32_t index = uint32_t(4 * (id * PerThread + i));
+         uint64_t key = (uint64_t(0x51ED2700u + uint32_t(index)) << 32) | index;
+         trans_store(table, key, 0x1000 + i, 5, -10, 10);
+         trans_store(table, key, 0x1000 + i, 6, -10, 10); // the same entry again: not new
+      }
+   };
+
+   std::vector<std::thread> threads;
+   for (int t = 0; t < ThreadCount; t++) threads.emplace_back(work, t);
+   for (std::thread & thread : threads) thread.join();
+
+   EXPECT_EQ(trans_filled(table), ThreadCount * PerThread);
+   EXPECT_DOUBLE_EQ(trans_hashfull(table), ThreadCount * PerThread * 1000.0 / (Positions + 3));
+
+   trans_inc_date(table);
+   EXPECT_EQ(trans_filled(table), 0);
+
+   trans_free(table);
+}
+
 // Counts out of range are held to 1 .. 256; the pool changes only with the count.
 TEST_F(Threads, CountHeldToRange) {
 
