@@ -358,6 +358,13 @@ static void add_castle(list_t * list, const board_t * board, int index) {
    const int king = board_king(board, me);
    const int king_to = castle_king_to(index);
 
+   // standard chess: the king crosses the one square between, and its rook
+   // stands in the corner with nothing beyond it (the tests below come down to this)
+   if (!board->chess960) {
+      if (!is_attacked(board, (king + king_to) / 2, opp)) add_move(list, move_make_flags(king, king_to, MoveCastle));
+      return;
+   }
+
    // the king's own square and its target are not tested: the side is not
    // in check here, and pseudo_is_legal tests every king destination
    const int step = king_to > king ? +1 : -1;
