@@ -6,8 +6,7 @@
 
 #include "frontend/option.h"
 #include "position/piece.h"
-
-int16_t Pst[12][64][StageNb];
+#include "position/pst.h"
 
 static int PieceActivityWeight;
 static int KingSafetyWeight;
