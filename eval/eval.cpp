@@ -16,7 +16,7 @@
 #include "position/piece.h"
 #include "position/square.h"
 #include "position/vector.h"
-#include "search/value.h"
+#include "position/value.h"
 
 // Weights, 256 = 100 %, anywhere in the range option_get_weight gives (about
 // 2^24.4 either way). option_weigh multiplies them in 64 bits, as such a

@@ -10,7 +10,7 @@
 #include "frontend/util.h"
 #include "position/board.h"
 #include "position/piece.h"
-#include "search/value.h"
+#include "position/value.h"
 
 thread_local constinit material_t Material = {};
 

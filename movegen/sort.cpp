@@ -15,7 +15,7 @@
 #include "position/move.h"
 #include "position/piece.h"
 #include "position/square.h"
-#include "search/value.h"
+#include "position/value.h"
 
 thread_local constinit uint16_t Killer[MaxHeight][2] = {};
 thread_local constinit uint16_t History[HistorySize] = {};
