@@ -164,32 +164,6 @@ void eval_piece(const board_t * board, const pawn_info_t * pawn_info, int * open
    *endgame += option_weigh(eg[White] - eg[Black], PieceActivityWeight);
 }
 
-// The shelter penalty of one file: 36 - k * k with k counting from the
-// promotion rank down to the first own pawn at or ahead of the king's rank.
-static inline int shelter_file(const board_t * board, int file, int colour, int mask) {
-
-   return ShelterTerm[board->pawn_file_bits[colour][file] & mask];
-}
-
-int shelter_square(const board_t * board, int square, int colour) {
-
-   assert(board != nullptr);
-   assert(colour == White || colour == Black);
-
-   int file = square_file(square);
-   int mask = BitGE[square_rank_relative(square, colour)];
-
-   // 1. and 2.
-   int penalty = 2 * shelter_file(board, file, colour, mask);
-   if (file != FileA) penalty += shelter_file(board, file - 1, colour, mask);
-   if (file != FileH) penalty += shelter_file(board, file + 1, colour, mask);
-
-   // 3. even three unmoved pawns leave a little weakness
-   if (penalty == 0) penalty = 11;
-
-   return penalty;
-}
-
 void eval_king(const board_t * board, const material_info_t * mat_info, const pawn_info_t * pawn_info, int * opening, int * endgame) {
 
    assert(board != nullptr);
