@@ -8,7 +8,7 @@
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "eval/recog.h"
-#include "frontend/option.h"
+#include "eval/weight.h"
 #include "movegen/see.h"
 #include "position/bitboard.h"
 #include "position/board.h"

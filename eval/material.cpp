@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "frontend/option.h"
+#include "eval/weight.h"
 #include "frontend/util.h"
 #include "position/board.h"
 #include "position/piece.h"

@@ -4,7 +4,7 @@
 
 #include "eval/pst.h"
 
-#include "frontend/option.h"
+#include "eval/weight.h"
 #include "position/piece.h"
 #include "position/pst.h"
 
