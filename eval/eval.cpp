@@ -36,14 +36,14 @@ void eval_init() {
 }
 
 // flatten: the terms are inlined into the one evaluation, the same work without the calls
-[[gnu::flatten]] int eval(const board_t * board) {
+[[gnu::flatten]] int eval(const board_t * board, eval_cache_t * cache) {
 
    assert(board != nullptr);
 
    // 1. piece-square sums and material
 
    material_info_t mat_info[1];
-   material_get_info(mat_info, board);
+   material_get_info(mat_info, cache->material, board);
 
    int opening = board->pst_opening + mat_info->opening;
    int endgame = board->pst_endgame + mat_info->endgame;
@@ -51,7 +51,7 @@ void eval_init() {
    // 2. pawn structure
 
    pawn_info_t pawn_info[1];
-   pawn_get_info(pawn_info, board);
+   pawn_get_info(pawn_info, cache->pawn, board);
 
    opening += pawn_info->opening;
    endgame += pawn_info->endgame;
@@ -410,7 +410,7 @@ void eval_pattern(const board_t * board, int * opening, int * endgame) {
    *endgame += eg;
 }
 
-void eval_terms(const board_t * board, eval_terms_t * terms) {
+void eval_terms(const board_t * board, eval_cache_t * cache, eval_terms_t * terms) {
 
    assert(board != nullptr);
    assert(terms != nullptr);
@@ -418,10 +418,10 @@ void eval_terms(const board_t * board, eval_terms_t * terms) {
    *terms = eval_terms_t();
 
    material_info_t mat_info[1];
-   material_get_info(mat_info, board);
+   material_get_info(mat_info, cache->material, board);
 
    pawn_info_t pawn_info[1];
-   pawn_get_info(pawn_info, board);
+   pawn_get_info(pawn_info, cache->pawn, board);
 
    terms->material[0] = mat_info->opening;
    terms->material[1] = mat_info->endgame;
@@ -439,5 +439,5 @@ void eval_terms(const board_t * board, eval_terms_t * terms) {
    terms->phase = mat_info->phase;
    eval_draw(board, mat_info, pawn_info, terms->draw);
 
-   terms->value = eval(board);
+   terms->value = eval(board, cache);
 }

@@ -9,6 +9,13 @@
 #include "eval/pawn.h"
 #include "position/board.h"
 
+// The material and pawn caches of one searching thread (a part of its
+// thread record): every evaluation reads and fills the caller's own.
+struct eval_cache_t {
+   material_t material[1];
+   pawn_t pawn[1];
+};
+
 // The terms of one static evaluation, each an opening/endgame pair from
 // White's point of view, for the eval tool and the tests; eval() itself
 // never fills one.
@@ -29,7 +36,7 @@ struct eval_terms_t {
 void eval_init();
 
 // The static evaluation of the board from the side to move's point of view, within +-ValueEvalInf.
-int eval(const board_t * board);
+int eval(const board_t * board, eval_cache_t * cache);
 
 // Adds the mobility and seventh-rank term.
 void eval_piece(const board_t * board, const pawn_info_t * pawn_info, int * opening, int * endgame);
@@ -43,6 +50,6 @@ bool unstoppable_passer(const board_t * board, int pawn, int colour);
 void eval_pattern(const board_t * board, int * opening, int * endgame);
 
 // Recomputes every term of the static evaluation of the board into *terms.
-void eval_terms(const board_t * board, eval_terms_t * terms);
+void eval_terms(const board_t * board, eval_cache_t * cache, eval_terms_t * terms);
 
 #endif // !defined QUORVIL_EVAL_EVAL_H

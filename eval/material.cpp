@@ -12,45 +12,39 @@
 #include "position/piece.h"
 #include "position/value.h"
 
-thread_local constinit material_t Material = {};
-
 // 256 = 100 %.
 static int MaterialWeight;
 
 void material_init() {
 
    MaterialWeight = option_get_weight("Material");
-
-   Material.table = nullptr;
-   Material.entry_count = 0;
-   Material.index_mask = 0;
 }
 
-void material_alloc() {
+void material_alloc(material_t * cache) {
 
-   assert(Material.table == nullptr);
+   assert(cache->table == nullptr);
 
-   Material.entry_count = MaterialEntryCount;
-   Material.index_mask = MaterialEntryCount - 1;
+   cache->entry_count = MaterialEntryCount;
+   cache->index_mask = MaterialEntryCount - 1;
 
-   Material.table = static_cast<material_info_t *>(my_malloc(int(Material.entry_count * sizeof(material_info_t))));
+   cache->table = static_cast<material_info_t *>(my_malloc(int(cache->entry_count * sizeof(material_info_t))));
 
-   material_clear();
+   material_clear(cache);
 }
 
-void material_free() {
+void material_free(material_t * cache) {
 
-   if (Material.table != nullptr) my_free(Material.table);
+   if (cache->table != nullptr) my_free(cache->table);
 
-   Material.table = nullptr;
-   Material.entry_count = 0;
-   Material.index_mask = 0;
+   cache->table = nullptr;
+   cache->entry_count = 0;
+   cache->index_mask = 0;
 }
 
-void material_clear() {
+void material_clear(material_t * cache) {
 
-   if (Material.table != nullptr) {
-      memset(Material.table, 0, Material.entry_count * sizeof(material_info_t));
+   if (cache->table != nullptr) {
+      memset(cache->table, 0, cache->entry_count * sizeof(material_info_t));
    }
 }
 

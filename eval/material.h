@@ -65,23 +65,21 @@ struct material_info_t {
    int16_t endgame; // always equal to opening
 };
 
-// The material cache: each searching thread has its own (Material is thread_local).
+// The material cache: a part of each searching thread's own record.
 struct material_t {
    material_info_t * table; // owned entry array, null before material_alloc
    uint32_t entry_count;
    uint32_t index_mask; // entry_count - 1
 };
 
-extern thread_local constinit material_t Material;
-
-// Reads the "Material" weight and leaves the cache without storage.
+// Reads the "Material" weight (shared by every thread's cache).
 void material_init();
-// Allocates and clears the cache entries.
-void material_alloc();
+// Allocates and clears the entries of a cache without storage.
+void material_alloc(material_t * cache);
 // Empties every cache entry (all keys 0).
-void material_clear();
-// Releases this thread's cache entries (a helper thread at its end).
-void material_free();
+void material_clear(material_t * cache);
+// Releases a cache's entries, leaving it without storage.
+void material_free(material_t * cache);
 // Computes every field but key from the board's men counts.
 void material_comp_info(material_info_t * info, const board_t * board);
 // The ending class of the board's men, as material_comp_info records it: a
@@ -90,14 +88,14 @@ int material_board_ending(const board_t * board);
 
 // The material record of the board, from the cache or computed and stored on
 // a miss (inline: every evaluation asks, and most find their entry).
-inline void material_get_info(material_info_t * info, const board_t * board) {
+inline void material_get_info(material_info_t * info, material_t * cache, const board_t * board) {
 
    assert(info != nullptr);
    assert(board != nullptr);
-   assert(Material.table != nullptr);
+   assert(cache != nullptr && cache->table != nullptr);
 
    uint64_t key = board->material_key;
-   material_info_t * entry = &Material.table[uint32_t(key) & Material.index_mask];
+   material_info_t * entry = &cache->table[uint32_t(key) & cache->index_mask];
 
    // 1. hit
    if (entry->key == key) {

@@ -29,8 +29,6 @@ int ShelterTerm[256];
 
 int Bonus[16];
 
-thread_local constinit pawn_t Pawn = {};
-
 // 256 = 100 %.
 static int PawnStructureWeight;
 
@@ -88,37 +86,33 @@ void pawn_init() {
    Bonus[Rank5] = 77;
    Bonus[Rank6] = 154;
    Bonus[Rank7] = 256;
-
-   Pawn.table = nullptr;
-   Pawn.entry_count = 0;
-   Pawn.index_mask = 0;
 }
 
-void pawn_alloc() {
+void pawn_alloc(pawn_t * cache) {
 
-   assert(Pawn.table == nullptr);
+   assert(cache->table == nullptr);
 
-   Pawn.entry_count = PawnEntryCount;
-   Pawn.index_mask = PawnEntryCount - 1;
+   cache->entry_count = PawnEntryCount;
+   cache->index_mask = PawnEntryCount - 1;
 
-   Pawn.table = static_cast<pawn_info_t *>(my_malloc(int(Pawn.entry_count * sizeof(pawn_info_t))));
+   cache->table = static_cast<pawn_info_t *>(my_malloc(int(cache->entry_count * sizeof(pawn_info_t))));
 
-   pawn_clear();
+   pawn_clear(cache);
 }
 
-void pawn_free() {
+void pawn_free(pawn_t * cache) {
 
-   if (Pawn.table != nullptr) my_free(Pawn.table);
+   if (cache->table != nullptr) my_free(cache->table);
 
-   Pawn.table = nullptr;
-   Pawn.entry_count = 0;
-   Pawn.index_mask = 0;
+   cache->table = nullptr;
+   cache->entry_count = 0;
+   cache->index_mask = 0;
 }
 
-void pawn_clear() {
+void pawn_clear(pawn_t * cache) {
 
-   if (Pawn.table != nullptr) {
-      memset(Pawn.table, 0, Pawn.entry_count * sizeof(pawn_info_t));
+   if (cache->table != nullptr) {
+      memset(cache->table, 0, cache->entry_count * sizeof(pawn_info_t));
    }
 }
 

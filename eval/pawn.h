@@ -65,38 +65,36 @@ inline int pawn_shelter(const pawn_info_t * info, int colour, int file) {
 // own pawns on the king's file and the two beside it, at or ahead of its rank.
 int shelter_square(const board_t * board, int square, int colour);
 
-// The pawn-structure cache: each searching thread has its own (Pawn is thread_local).
+// The pawn-structure cache: a part of each searching thread's own record.
 struct pawn_t {
    pawn_info_t * table; // owned entry array, null before pawn_alloc
    uint32_t entry_count;
    uint32_t index_mask; // entry_count - 1
 };
 
-extern thread_local constinit pawn_t Pawn;
-
 // Fills the bit tables; run once at program start.
 void pawn_init_bit();
-// Reads the "Pawn Structure" weight, sets Bonus and leaves the cache without storage.
+// Reads the "Pawn Structure" weight and sets Bonus (shared by every thread's cache).
 void pawn_init();
-// Allocates and clears the cache entries.
-void pawn_alloc();
+// Allocates and clears the entries of a cache without storage.
+void pawn_alloc(pawn_t * cache);
 // Empties every cache entry (all keys 0).
-void pawn_clear();
-// Releases this thread's cache entries (a helper thread at its end).
-void pawn_free();
+void pawn_clear(pawn_t * cache);
+// Releases a cache's entries, leaving it without storage.
+void pawn_free(pawn_t * cache);
 // Computes every field but key from the board's pawns.
 void pawn_comp_info(pawn_info_t * info, const board_t * board);
 
 // The pawn record of the board, from the cache or computed and stored on a
 // miss (inline: every evaluation asks, and most find their entry).
-inline void pawn_get_info(pawn_info_t * info, const board_t * board) {
+inline void pawn_get_info(pawn_info_t * info, pawn_t * cache, const board_t * board) {
 
    assert(info != nullptr);
    assert(board != nullptr);
-   assert(Pawn.table != nullptr);
+   assert(cache != nullptr && cache->table != nullptr);
 
    uint64_t key = board->pawn_key;
-   pawn_info_t * entry = &Pawn.table[uint32_t(key) & Pawn.index_mask];
+   pawn_info_t * entry = &cache->table[uint32_t(key) & cache->index_mask];
 
    // hit
    if (entry->key == key) {

@@ -387,7 +387,7 @@ bool draw_kbpkb(const int list[], int t) {
    return draw_bishop_stops(wp, bk, bb);
 }
 
-bool recog_draw(const board_t * board) {
+bool recog_draw(const board_t * board, material_t * cache) {
 
    assert(board != nullptr);
 
@@ -396,7 +396,7 @@ bool recog_draw(const board_t * board) {
 
    // 2. an ending the recogniser knows
    material_info_t mat_info[1];
-   material_get_info(mat_info, board);
+   material_get_info(mat_info, cache, board);
 
    if ((mat_info->flags & EndingRecogFlag) == 0) return false;
 

@@ -49,7 +49,7 @@ bool draw_krpkr(const int list[], int t);
 bool draw_kbpkb(const int list[], int t);
 
 // Whether the position is a dead draw whatever is played (at most four men).
-bool recog_draw(const board_t * board);
+bool recog_draw(const board_t * board, material_t * cache);
 
 // Whether king and pawn against king is drawn on normalised squares (pawn on
 // files a to d, moving up); t = 1 when the defender is to move.

@@ -364,22 +364,22 @@ void send_best_move() {
    search_tb_hits_text(tb_hits, sizeof(tb_hits));
 
    send("info time %.0f nodes %lld%s nps %.0f cpuload %.0f",
-        SearchCurrent.elapsed * 1000.0, (long long) search_node_count(), tb_hits,
-        SearchCurrent.nodes_per_second, SearchCurrent.cpu_usage * 1000.0);
+        Thread.current.elapsed * 1000.0, (long long) search_node_count(), tb_hits,
+        Thread.current.nodes_per_second, Thread.current.cpu_usage * 1000.0);
 
    // 2.
    trans_stats(Trans);
 
    // 3. the best move, with the PV's reply to ponder on when there is one
    char move_string[256];
-   move_to_uci(SearchBest.move, SearchInput.board, move_string, sizeof(move_string));
+   move_to_uci(Thread.best.move, SearchInput.board, move_string, sizeof(move_string));
 
    // a root without a legal move answers with the protocol's null move
-   if (SearchBest.move == MoveNone) strcpy(move_string, "0000");
+   if (Thread.best.move == MoveNone) strcpy(move_string, "0000");
 
-   const uint16_t * pv = SearchBest.pv;
+   const uint16_t * pv = Thread.best.pv;
 
-   if (pv[0] == SearchBest.move && pv[0] != MoveNone && move_is_ok(pv[1])) {
+   if (pv[0] == Thread.best.move && pv[0] != MoveNone && move_is_ok(pv[1])) {
       char ponder_string[256];
       move_to_uci(pv[1], SearchInput.board, ponder_string, sizeof(ponder_string));
       send("bestmove %s ponder %s", move_string, ponder_string);

@@ -190,7 +190,7 @@ void loop_step() {
    } else if (strcmp(string, "stop") == 0) {
 
       if (Searching) {
-         SearchInfo.stop_requested = true;
+         Thread.info.stop_requested = true;
          Infinite = false;
       } else if (Delay) {
          send_best_move();
@@ -220,7 +220,7 @@ void loop_step() {
 
 void event() {
 
-   while (!SearchInfo.stop_requested && input_available()) {
+   while (!Thread.info.stop_requested && input_available()) {
       loop_step();
    }
 }
@@ -282,13 +282,13 @@ void init() {
 
 void init_eval() {
 
-   pawn_free(); // this thread's caches; none the first time
+   pawn_free(Thread.cache->pawn); // this thread's caches; none the first time
    pawn_init();
-   pawn_alloc();
+   pawn_alloc(Thread.cache->pawn);
 
-   material_free();
+   material_free(Thread.cache->material);
    material_init();
-   material_alloc();
+   material_alloc(Thread.cache->material);
 
    pst_init();
    eval_init();
@@ -331,7 +331,7 @@ void get(char string[], int size) {
    // end of input during a search: the search ends as by stop and sends its
    // best move; the next read, with no search running, ends the process
    if (Searching) {
-      SearchInfo.stop_requested = true;
+      Thread.info.stop_requested = true;
       Infinite = false;
       string[0] = '\0';
       return;

@@ -180,7 +180,7 @@ int eval_command(int argc, char * argv[]) {
    board_from_fen(board, fen.c_str());
 
    eval_terms_t terms[1];
-   eval_terms(board, terms);
+   eval_terms(board, Thread.cache, terms);
 
    int total[2] = {
       terms->material[0] + terms->pst[0] + terms->pawn[0] + terms->mobility[0] + terms->king[0] + terms->passer[0] + terms->pattern[0],

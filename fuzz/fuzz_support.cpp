@@ -37,7 +37,7 @@ void fuzz_search(const board_t * board, int depth) {
    search_clear();
    SearchInput.depth_limited = true;
    SearchInput.depth_limit = depth;
-   SearchInfo.poll_input = false;
+   Thread.info.poll_input = false;
 
    // A time limit of 0 is always past and the first iteration is let give
    // way at once, so the search stops at its first check: short even in a
@@ -46,7 +46,7 @@ void fuzz_search(const board_t * board, int depth) {
    SearchInput.time_limited = true;
    SearchInput.soft_time_limit = 0.0;
    SearchInput.hard_time_limit = 0.0;
-   SearchInfo.give_way_nodes = 0;
+   Thread.info.give_way_nodes = 0;
 
    search();
 }

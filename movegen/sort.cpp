@@ -17,11 +17,6 @@
 #include "position/square.h"
 #include "position/value.h"
 
-thread_local constinit uint16_t Killer[MaxHeight][2] = {};
-thread_local constinit uint16_t History[HistorySize] = {};
-thread_local constinit uint16_t HistHit[HistorySize] = {};
-thread_local constinit uint16_t HistTot[HistorySize] = {};
-
 // Whether a picker's fields are in range (assertions only).
 [[maybe_unused]] static bool sort_is_ok(const sort_t * sort) {
 
@@ -43,11 +38,11 @@ static void sort_captures(list_t * list, const board_t * board) {
 }
 
 // Halves both counters of an entry whose tries reach the limit, rounding up.
-static void hist_overflow(int index) {
+static void hist_overflow(sort_tables_t * tables, int index) {
 
-   if (HistTot[index] >= HistoryMax) {
-      HistTot[index] = uint16_t((HistTot[index] + 1) / 2);
-      HistHit[index] = uint16_t((HistHit[index] + 1) / 2);
+   if (tables->hist_tot[index] >= HistoryMax) {
+      tables->hist_tot[index] = uint16_t((tables->hist_tot[index] + 1) / 2);
+      tables->hist_hit[index] = uint16_t((tables->hist_hit[index] + 1) / 2);
    }
 }
 
@@ -66,31 +61,35 @@ int history_index(int move, const board_t * board) {
    return index;
 }
 
-void sort_init() {
+void sort_init(sort_tables_t * tables) {
+
+   assert(tables != nullptr);
 
    // killers and history
    for (int height = 0; height < MaxHeight; height++) {
-      Killer[height][0] = MoveNone;
-      Killer[height][1] = MoveNone;
+      tables->killer[height][0] = MoveNone;
+      tables->killer[height][1] = MoveNone;
    }
 
    for (int i = 0; i < HistorySize; i++) {
-      History[i] = 0;
-      HistHit[i] = 1;
-      HistTot[i] = 1;
+      tables->history[i] = 0;
+      tables->hist_hit[i] = 1;
+      tables->hist_tot[i] = 1;
    }
 
 }
 
-void sort_init(sort_t * sort, board_t * board, const attack_t * attack, int depth, int height, int trans_killer) {
+void sort_init(sort_t * sort, const sort_tables_t * tables, board_t * board, const attack_t * attack, int depth, int height, int trans_killer) {
 
    assert(sort != nullptr);
+   assert(tables != nullptr);
    assert(board != nullptr);
    assert(attack != nullptr);
    assert(height >= 0 && height < MaxHeight);
    assert(trans_killer == MoveNone || move_is_ok(trans_killer));
 
    // 1. the node
+   sort->tables = tables;
    sort->board = board;
    sort->attack = attack;
 
@@ -98,8 +97,8 @@ void sort_init(sort_t * sort, board_t * board, const attack_t * attack, int dept
    sort->height = height;
 
    sort->trans_killer = trans_killer;
-   sort->killer_1 = Killer[height][0];
-   sort->killer_2 = Killer[height][1];
+   sort->killer_1 = tables->killer[height][0];
+   sort->killer_2 = tables->killer[height][1];
 
    sort->value = HistoryMax;
    sort->bad->size = 0;
@@ -108,7 +107,7 @@ void sort_init(sort_t * sort, board_t * board, const attack_t * attack, int dept
 
       // 2. in check: every legal evasion, ordered once and for all
       gen_legal_evasions(sort->list, board, attack);
-      note_moves(sort->list, board, height, trans_killer);
+      note_moves(sort->list, tables, board, height, trans_killer);
       list_sort(sort->list);
 
       sort->gen = PosLegalEvasion + 1;
@@ -177,7 +176,7 @@ int sort_next(sort_t * sort) {
 
             if (pseudo_is_legal(move, board)) {
                int index = history_index(move, board);
-               sort->value = (HistHit[index] * HistoryMax) / HistTot[index];
+               sort->value = (sort->tables->hist_hit[index] * HistoryMax) / sort->tables->hist_tot[index];
                return move;
             }
             continue;
@@ -228,7 +227,7 @@ int sort_next(sort_t * sort) {
          gen_quiet_moves(list, board);
          if (list->size > 1) {
             for (int i = 0; i < list->size; i++) {
-               list->value[i] = int16_t(History[history_index(list->move[i], board)] + HistoryScore);
+               list->value[i] = int16_t(sort->tables->history[history_index(list->move[i], board)] + HistoryScore);
             }
             list_sort(list);
          }
@@ -356,8 +355,9 @@ int sort_next_qs(sort_t * sort) {
    }
 }
 
-void good_move(int move, const board_t * board, int depth, int height) {
+void good_move(sort_tables_t * tables, int move, const board_t * board, int depth, int height) {
 
+   assert(tables != nullptr);
    assert(move_is_ok(move));
    assert(board != nullptr);
    assert(height >= 0 && height < MaxHeight);
@@ -366,23 +366,24 @@ void good_move(int move, const board_t * board, int depth, int height) {
    if (move_is_tactical(move, board)) return;
 
    // 2. killers
-   if (Killer[height][0] != move) {
-      Killer[height][1] = Killer[height][0];
-      Killer[height][0] = uint16_t(move);
+   if (tables->killer[height][0] != move) {
+      tables->killer[height][1] = tables->killer[height][0];
+      tables->killer[height][0] = uint16_t(move);
    }
 
    // 3. history; on overflow the whole table is halved, keeping the proportions
    int index = history_index(move, board);
 
-   History[index] = uint16_t(History[index] + depth * depth);
+   tables->history[index] = uint16_t(tables->history[index] + depth * depth);
 
-   if (History[index] >= HistoryMax) {
-      for (int i = 0; i < HistorySize; i++) History[i] = uint16_t((History[i] + 1) / 2);
+   if (tables->history[index] >= HistoryMax) {
+      for (int i = 0; i < HistorySize; i++) tables->history[i] = uint16_t((tables->history[i] + 1) / 2);
    }
 }
 
-void history_good(int move, const board_t * board) {
+void history_good(sort_tables_t * tables, int move, const board_t * board) {
 
+   assert(tables != nullptr);
    assert(move_is_ok(move));
    assert(board != nullptr);
 
@@ -390,14 +391,15 @@ void history_good(int move, const board_t * board) {
 
    int index = history_index(move, board);
 
-   HistTot[index]++;
-   HistHit[index]++;
+   tables->hist_tot[index]++;
+   tables->hist_hit[index]++;
 
-   hist_overflow(index);
+   hist_overflow(tables, index);
 }
 
-void history_bad(int move, const board_t * board) {
+void history_bad(sort_tables_t * tables, int move, const board_t * board) {
 
+   assert(tables != nullptr);
    assert(move_is_ok(move));
    assert(board != nullptr);
 
@@ -405,27 +407,29 @@ void history_bad(int move, const board_t * board) {
 
    int index = history_index(move, board);
 
-   HistTot[index]++;
+   tables->hist_tot[index]++;
 
-   hist_overflow(index);
+   hist_overflow(tables, index);
 }
 
-void note_moves(list_t * list, const board_t * board, int height, int trans_killer) {
+void note_moves(list_t * list, const sort_tables_t * tables, const board_t * board, int height, int trans_killer) {
 
    assert(list != nullptr);
+   assert(tables != nullptr);
    assert(board != nullptr);
    assert(height >= 0 && height < MaxHeight);
 
    if (list->size > 1) {
       for (int i = 0; i < list->size; i++) {
-         list->value[i] = int16_t(move_value(list->move[i], board, height, trans_killer));
+         list->value[i] = int16_t(move_value(list->move[i], tables, board, height, trans_killer));
       }
    }
 }
 
-int move_value(int move, const board_t * board, int height, int trans_killer) {
+int move_value(int move, const sort_tables_t * tables, const board_t * board, int height, int trans_killer) {
 
    assert(move_is_ok(move));
+   assert(tables != nullptr);
    assert(board != nullptr);
    assert(height >= 0 && height < MaxHeight);
 
@@ -438,11 +442,11 @@ int move_value(int move, const board_t * board, int height, int trans_killer) {
    }
 
    // 3. killers
-   if (move == Killer[height][0]) return KillerScore;
-   if (move == Killer[height][1]) return KillerScore - 1;
+   if (move == tables->killer[height][0]) return KillerScore;
+   if (move == tables->killer[height][1]) return KillerScore - 1;
 
    // 4. quiet moves by history
-   return History[history_index(move, board)] + HistoryScore;
+   return tables->history[history_index(move, board)] + HistoryScore;
 }
 
 int mvv_lva(int move, const board_t * board) {

@@ -115,7 +115,7 @@ void bench_position(int index, int depth, bench_result_t * result) {
 
    SearchInput.depth_limited = true;
    SearchInput.depth_limit = depth;
-   SearchInfo.poll_input = false; // no input is read: at its end it would end the process
+   Thread.info.poll_input = false; // no input is read: at its end it would end the process
 
    int saved = bench_silence();
    double start = now_real();
@@ -128,9 +128,9 @@ void bench_position(int index, int depth, bench_result_t * result) {
    double time = now_real() - start;
    bench_restore(saved);
 
-   result->move = SearchBest.move;
-   result->value = SearchBest.value;
-   result->depth = SearchBest.depth;
+   result->move = Thread.best.move;
+   result->value = Thread.best.value;
+   result->depth = Thread.best.depth;
    result->node_count = search_node_count();
    result->time = time;
 }

@@ -34,17 +34,19 @@ static constexpr int HelperCheckInterval = 1024;
 static constexpr int RepetitionLookBack = 100;
 
 search_input_t SearchInput;
-thread_local constinit search_info_t SearchInfo = {};
-thread_local constinit search_root_t SearchRoot = {};
 // The main thread's working board, on cache lines of its own (the helpers
 // read the globals around it); a helper's is its own block.
 alignas(64) static board_t MainBoard[1];
 
-thread_local constinit search_current_t SearchCurrent = { MainBoard, {}, 0, 0, 0, 0.0, 0.0, 0.0 };
-thread_local constinit search_best_t SearchBest = {};
-search_best_t SearchLines[ListSize];
+// A thread's record before its first search: all zero, but for the board it plays on.
+static constexpr thread_t thread_record(board_t * board) {
+   thread_t record = {};
+   record.current.board = board;
+   return record;
+}
 
-thread_local constinit int SearchThreadId = 0;
+thread_local constinit thread_t Thread = thread_record(MainBoard);
+search_best_t SearchLines[ListSize];
 
 static void search_make_room(board_t * board);
 static void search_restrict_root(list_t * list, const list_t * allowed);
@@ -75,69 +77,69 @@ void search_clear() {
 
 void search_clear_thread() {
 
-   // SearchInfo
-   SearchInfo.stop_allowed = false;
-   SearchInfo.stop_requested = false;
-   SearchInfo.check_countdown = CheckInterval;
-   SearchInfo.check_interval = CheckInterval;
-   SearchInfo.last_report_time = 0.0;
-   SearchInfo.poll_input = true;
-   SearchInfo.give_way_nodes = GiveWayNodes;
+   // Thread.info
+   Thread.info.stop_allowed = false;
+   Thread.info.stop_requested = false;
+   Thread.info.check_countdown = CheckInterval;
+   Thread.info.check_interval = CheckInterval;
+   Thread.info.last_report_time = 0.0;
+   Thread.info.poll_input = true;
+   Thread.info.give_way_nodes = GiveWayNodes;
 
-   // SearchRoot: everything but the move list
-   SearchRoot.depth = 0;
-   SearchRoot.move = MoveNone;
-   SearchRoot.move_index = 0;
-   SearchRoot.move_count = 0;
-   SearchRoot.previous_value = 0;
-   SearchRoot.score_dropped = false;
-   SearchRoot.score_dropped_before = false;
-   SearchRoot.move_changed = false;
-   SearchRoot.easy_move = false;
-   SearchRoot.stop_pending = false;
-   SearchRoot.line_count = 1;
-   SearchRoot.line = 0;
-   SearchRoot.tb_root = false;
-   SearchRoot.tb_value = ValueDraw;
+   // Thread.root: everything but the move list
+   Thread.root.depth = 0;
+   Thread.root.move = MoveNone;
+   Thread.root.move_index = 0;
+   Thread.root.move_count = 0;
+   Thread.root.previous_value = 0;
+   Thread.root.score_dropped = false;
+   Thread.root.score_dropped_before = false;
+   Thread.root.move_changed = false;
+   Thread.root.easy_move = false;
+   Thread.root.stop_pending = false;
+   Thread.root.line_count = 1;
+   Thread.root.line = 0;
+   Thread.root.tb_root = false;
+   Thread.root.tb_value = ValueDraw;
 
-   // SearchCurrent: the statistics (the board and the timer are kept)
-   SearchCurrent.max_height = 0;
-   SearchCurrent.node_count = 0;
-   SearchCurrent.tb_hits = 0;
-   SearchCurrent.elapsed = 0.0;
-   SearchCurrent.nodes_per_second = 0.0;
-   SearchCurrent.cpu_usage = 0.0;
+   // Thread.current: the statistics (the board and the timer are kept)
+   Thread.current.max_height = 0;
+   Thread.current.node_count = 0;
+   Thread.current.tb_hits = 0;
+   Thread.current.elapsed = 0.0;
+   Thread.current.nodes_per_second = 0.0;
+   Thread.current.cpu_usage = 0.0;
 
-   // SearchBest
-   SearchBest.move = MoveNone;
-   SearchBest.value = 0;
-   SearchBest.bound = 0;
-   SearchBest.depth = 0;
-   SearchBest.pv[0] = MoveNone;
+   // Thread.best
+   Thread.best.move = MoveNone;
+   Thread.best.value = 0;
+   Thread.best.bound = 0;
+   Thread.best.depth = 0;
+   Thread.best.pv[0] = MoveNone;
 }
 
 int64_t search_node_count() {
 
    assert(search_is_main());
 
-   return SearchCurrent.node_count + search_threads_node_count();
+   return Thread.current.node_count + search_threads_node_count();
 }
 
 int64_t search_tb_hits() {
 
    assert(search_is_main());
 
-   return SearchCurrent.tb_hits + search_threads_tb_hits();
+   return Thread.current.tb_hits + search_threads_tb_hits();
 }
 
 void search_update_current() {
 
-   my_timer_t * timer = &SearchCurrent.timer;
+   my_timer_t * timer = &Thread.current.timer;
 
    double elapsed = my_timer_elapsed_real(timer);
-   SearchCurrent.elapsed = elapsed;
-   SearchCurrent.nodes_per_second = (elapsed > 0.0) ? double(search_node_count()) / elapsed : 0.0;
-   SearchCurrent.cpu_usage = my_timer_cpu_usage(timer);
+   Thread.current.elapsed = elapsed;
+   Thread.current.nodes_per_second = (elapsed > 0.0) ? double(search_node_count()) / elapsed : 0.0;
+   Thread.current.cpu_usage = my_timer_cpu_usage(timer);
 }
 
 void search_tb_hits_text(char text[], int size) {
@@ -157,13 +159,13 @@ void search_update_root() {
    search_update_current();
 
    // nothing during the first second, so that fast searches do not flood the interface
-   if (SearchCurrent.elapsed >= 1.0) {
+   if (Thread.current.elapsed >= 1.0) {
 
       char move_string[256];
-      move_to_uci(SearchRoot.move, SearchInput.board, move_string, sizeof(move_string));
+      move_to_uci(Thread.root.move, SearchInput.board, move_string, sizeof(move_string));
 
       // a further MultiPV line searches the moves behind the lines before it
-      send("info currmove %s currmovenumber %d", move_string, SearchRoot.line + SearchRoot.move_index + 1);
+      send("info currmove %s currmovenumber %d", move_string, Thread.root.line + Thread.root.move_index + 1);
    }
 }
 
@@ -174,20 +176,20 @@ void search_update_best() {
 
    // a further MultiPV line is only recorded: the iteration reports it when
    // all its lines are known, and the time management follows line 0 alone
-   if (SearchRoot.line != 0) return;
+   if (Thread.root.line != 0) return;
 
    // 1. to 3. the clocks, then the PV line
-   search_send_line(&SearchBest, (SearchRoot.line_count > 1) ? 1 : 0);
+   search_send_line(&Thread.best, (Thread.root.line_count > 1) ? 1 : 0);
 
    // 4. score drop watch: a best move that falls well below the last
    // iteration's score buys the search more time
-   if (SearchBest.depth > 1) {
-      if (SearchBest.value <= SearchRoot.previous_value - 50) {
-         SearchRoot.score_dropped = true;
-         SearchRoot.stop_pending = false;
-         SearchRoot.easy_move = false;
+   if (Thread.best.depth > 1) {
+      if (Thread.best.value <= Thread.root.previous_value - 50) {
+         Thread.root.score_dropped = true;
+         Thread.root.stop_pending = false;
+         Thread.root.easy_move = false;
       } else {
-         SearchRoot.score_dropped = false;
+         Thread.root.score_dropped = false;
       }
    }
 }
@@ -221,8 +223,8 @@ static void search_send_line(const search_best_t * best, int number) {
    // a root in the endgame tables shows their verdict, unless the search has seen a mate
    int value = best->value;
 
-   if (SearchRoot.tb_root && !value_is_mate(value)) {
-      value = SearchRoot.tb_value;
+   if (Thread.root.tb_root && !value_is_mate(value)) {
+      value = Thread.root.tb_value;
       bound_string = "";
    }
 
@@ -233,12 +235,12 @@ static void search_send_line(const search_best_t * best, int number) {
 
    send("info depth %d seldepth %d%s score %s %d%s time %.0f nodes %lld%s pv %s",
         best->depth,
-        SearchCurrent.max_height,
+        Thread.current.max_height,
         multipv_string,
         (mate == 0) ? "cp" : "mate",
         (mate == 0) ? value : mate,
         bound_string,
-        SearchCurrent.elapsed * 1000.0,
+        Thread.current.elapsed * 1000.0,
         (long long) search_node_count(),
         tb_hits,
         pv_string);
@@ -248,8 +250,8 @@ void search_check() {
 
    // a helper only publishes its count and follows the main thread's end
    if (!search_is_main()) {
-      search_threads_publish(SearchThreadId, SearchCurrent.node_count, SearchCurrent.tb_hits);
-      if (search_threads_stopping()) longjmp(SearchInfo.abort_point, 1);
+      search_threads_publish(Thread.id, Thread.current.node_count, Thread.current.tb_hits);
+      if (search_threads_stopping()) longjmp(Thread.info.abort_point, 1);
       return;
    }
 
@@ -257,51 +259,51 @@ void search_check() {
    search_update_current();
 
    // 2. periodic report, at most once a second
-   if (SearchCurrent.elapsed >= SearchInfo.last_report_time + 1.0) {
+   if (Thread.current.elapsed >= Thread.info.last_report_time + 1.0) {
 
-      SearchInfo.last_report_time = SearchCurrent.elapsed;
+      Thread.info.last_report_time = Thread.current.elapsed;
 
       char tb_hits[32];
       search_tb_hits_text(tb_hits, sizeof(tb_hits));
 
       send("info time %.0f nodes %lld%s nps %.0f cpuload %.0f",
-           SearchCurrent.elapsed * 1000.0,
+           Thread.current.elapsed * 1000.0,
            (long long) search_node_count(),
            tb_hits,
-           SearchCurrent.nodes_per_second,
-           SearchCurrent.cpu_usage * 1000.0);
+           Thread.current.nodes_per_second,
+           Thread.current.cpu_usage * 1000.0);
 
       trans_stats(Trans);
    }
 
    // 3. the command lines that arrived meanwhile (stop, ponderhit, isready, quit)
-   if (SearchInfo.poll_input) event();
+   if (Thread.info.poll_input) event();
 
    // 4. limits
-   if (SearchInput.depth_limited && SearchRoot.depth > SearchInput.depth_limit) {
-      SearchRoot.stop_pending = true;
+   if (SearchInput.depth_limited && Thread.root.depth > SearchInput.depth_limit) {
+      Thread.root.stop_pending = true;
    }
 
    bool time_up = false;
 
-   if (SearchInput.time_limited && SearchCurrent.elapsed >= SearchInput.hard_time_limit) {
+   if (SearchInput.time_limited && Thread.current.elapsed >= SearchInput.hard_time_limit) {
       time_up = true;
    }
 
    if (SearchInput.time_limited
-    && SearchCurrent.elapsed >= SearchInput.soft_time_limit
-    && !SearchRoot.score_dropped
-    && !SearchRoot.score_dropped_before
-    && SearchRoot.move_index == 0) {
+    && Thread.current.elapsed >= SearchInput.soft_time_limit
+    && !Thread.root.score_dropped
+    && !Thread.root.score_dropped_before
+    && Thread.root.move_index == 0) {
       time_up = true;
    }
 
    bool nodes_up = search_nodes_up();
 
-   if (time_up || nodes_up) SearchRoot.stop_pending = true;
+   if (time_up || nodes_up) Thread.root.stop_pending = true;
 
    // 5. abandon the search from here, whatever the depth
-   bool stop = SearchInfo.stop_requested || (SearchRoot.stop_pending && !SearchInput.infinite);
+   bool stop = Thread.info.stop_requested || (Thread.root.stop_pending && !SearchInput.infinite);
 
    // The first iteration runs to its end, except one that has run far longer
    // than an ordinary depth 1: in a position thick with captures and checks
@@ -311,14 +313,14 @@ void search_check() {
    // a depth limit), with or without a searched root move.
    // A node limit needs no such wait: it ends the first iteration as soon
    // as a root move has been searched, the same way on every run.
-   if (!SearchInfo.stop_allowed) {
-      bool hard_up = SearchInput.time_limited && SearchCurrent.elapsed >= SearchInput.hard_time_limit;
-      stop = (nodes_up && !SearchInput.infinite && SearchBest.move != MoveNone)
-          || (search_node_count() >= SearchInfo.give_way_nodes
-           && (SearchInfo.stop_requested || (hard_up && !SearchInput.infinite)));
+   if (!Thread.info.stop_allowed) {
+      bool hard_up = SearchInput.time_limited && Thread.current.elapsed >= SearchInput.hard_time_limit;
+      stop = (nodes_up && !SearchInput.infinite && Thread.best.move != MoveNone)
+          || (search_node_count() >= Thread.info.give_way_nodes
+           && (Thread.info.stop_requested || (hard_up && !SearchInput.infinite)));
    }
 
-   if (stop) longjmp(SearchInfo.abort_point, 1);
+   if (stop) longjmp(Thread.info.abort_point, 1);
 
    search_limit_countdown();
 }
@@ -330,16 +332,16 @@ void search_check_nodes() {
 
    if (!search_nodes_up()) return;
 
-   SearchRoot.stop_pending = true;
+   Thread.root.stop_pending = true;
 
-   if (!SearchInput.infinite && (SearchInfo.stop_allowed || SearchBest.move != MoveNone)) {
-      longjmp(SearchInfo.abort_point, 1);
+   if (!SearchInput.infinite && (Thread.info.stop_allowed || Thread.best.move != MoveNone)) {
+      longjmp(Thread.info.abort_point, 1);
    }
 }
 
 search_best_t * search_line_best() {
 
-   return (SearchRoot.line == 0) ? &SearchBest : &SearchLines[SearchRoot.line];
+   return (Thread.root.line == 0) ? &Thread.best : &SearchLines[Thread.root.line];
 }
 
 // Whether the go command's node limit has been reached.
@@ -356,7 +358,7 @@ static void search_limit_countdown() {
 
    int64_t left = SearchInput.node_limit - search_node_count();
 
-   if (left > 0 && left < SearchInfo.check_countdown) SearchInfo.check_countdown = int(left);
+   if (left > 0 && left < Thread.info.check_countdown) Thread.info.check_countdown = int(left);
 }
 
 void search() {
@@ -379,18 +381,18 @@ void search() {
    // of those, when the endgame tables know the root, the ones that hold
    // the best outcome; one left is as forced as a single legal move
    syzygy_search_init();
-   SearchRoot.tb_root = syzygy_rank_root(SearchInput.root_moves, SearchInput.board, &SearchRoot.tb_value, &SearchCurrent.tb_hits);
+   Thread.root.tb_root = syzygy_rank_root(SearchInput.root_moves, SearchInput.board, &Thread.root.tb_value, &Thread.current.tb_hits);
 
-   if (SearchRoot.tb_root && SearchInput.root_moves->size < 2 && list_is_empty(SearchInput.search_moves)) {
+   if (Thread.root.tb_root && SearchInput.root_moves->size < 2 && list_is_empty(SearchInput.search_moves)) {
       SearchInput.depth_limited = true;
       SearchInput.depth_limit = 4;
    }
 
-   // 2. a stop from any depth comes back here; SearchBest holds the result.
+   // 2. a stop from any depth comes back here; Thread.best holds the result.
    // This frame keeps no local state across the jump: the iterations live
    // in search_iterate, whose frame the jump discards. The helpers end with
    // the main thread's search, whatever ended it.
-   if (setjmp(SearchInfo.abort_point) != 0) {
+   if (setjmp(Thread.info.abort_point) != 0) {
       search_threads_stop();
       search_update_current();
       search_fall_back();
@@ -407,14 +409,14 @@ void search_helper() {
    assert(!search_is_main());
 
    search_clear_thread();
-   SearchInfo.poll_input = false;
-   SearchInfo.check_countdown = HelperCheckInterval;
-   SearchInfo.check_interval = HelperCheckInterval;
+   Thread.info.poll_input = false;
+   Thread.info.check_countdown = HelperCheckInterval;
+   Thread.info.check_interval = HelperCheckInterval;
 
    // the main thread's end comes back here (search_check), as would the last depth
-   if (setjmp(SearchInfo.abort_point) == 0) search_helper_iterate();
+   if (setjmp(Thread.info.abort_point) == 0) search_helper_iterate();
 
-   search_threads_publish(SearchThreadId, SearchCurrent.node_count, SearchCurrent.tb_hits);
+   search_threads_publish(Thread.id, Thread.current.node_count, Thread.current.tb_hits);
 }
 
 // A helper's iterations: the main thread's search without its reports, time
@@ -425,20 +427,20 @@ void search_helper() {
 static void search_helper_iterate() {
 
    // set-up: the shared set-up (date, options) is the main thread's, done before the start
-   list_copy(SearchRoot.moves, SearchInput.root_moves);
-   board_copy(SearchCurrent.board, SearchInput.board);
+   list_copy(Thread.root.moves, SearchInput.root_moves);
+   board_copy(Thread.current.board, SearchInput.board);
 
-   sort_init();
-   search_threads_check_caches(SearchThreadId);
-   search_full_order(SearchRoot.moves, SearchCurrent.board);
+   sort_init(Thread.sort);
+   search_threads_check_caches(Thread.id);
+   search_full_order(Thread.root.moves, Thread.current.board);
 
    for (int depth = 1; depth < MaxDepth; depth++) {
 
-      depth = search_threads_next_depth(SearchThreadId, depth);
+      depth = search_threads_next_depth(Thread.id, depth);
       if (depth >= MaxDepth) break;
 
-      board_copy(SearchCurrent.board, SearchInput.board);
-      search_full_root(SearchRoot.moves, SearchCurrent.board, depth, depth == 1);
+      board_copy(Thread.current.board, SearchInput.board);
+      search_full_root(Thread.root.moves, Thread.current.board, depth, depth == 1);
    }
 }
 
@@ -446,28 +448,28 @@ static void search_helper_iterate() {
 static void search_iterate() {
 
    // 3. set-up
-   list_copy(SearchRoot.moves, SearchInput.root_moves);
-   board_copy(SearchCurrent.board, SearchInput.board);
+   list_copy(Thread.root.moves, SearchInput.root_moves);
+   board_copy(Thread.current.board, SearchInput.board);
 
-   my_timer_reset(&SearchCurrent.timer);
-   my_timer_start(&SearchCurrent.timer);
+   my_timer_reset(&Thread.current.timer);
+   my_timer_start(&Thread.current.timer);
 
    // no legal move: the game is over, and this line says how. The
    // iterations still run as for any root (each counts its root node) but
    // have nothing to report.
-   bool terminal = SearchRoot.moves->size == 0;
+   bool terminal = Thread.root.moves->size == 0;
    if (terminal) send("info depth 0 score %s 0", board_is_check(SearchInput.board) ? "mate" : "cp");
 
    trans_inc_date(Trans);
-   sort_init();
-   search_full_init(SearchRoot.moves, SearchCurrent.board);
+   sort_init(Thread.sort);
+   search_full_init(Thread.root.moves, Thread.current.board);
 
    // the MultiPV lines: any value below 1 (or not a number) finds one, any
    // value beyond the root moves finds them all
    int lines = option_get_int("MultiPV");
-   if (lines > SearchRoot.moves->size) lines = SearchRoot.moves->size;
+   if (lines > Thread.root.moves->size) lines = Thread.root.moves->size;
    if (lines < 1) lines = 1;
-   SearchRoot.line_count = lines;
+   Thread.root.line_count = lines;
 
    search_limit_countdown();
 
@@ -482,23 +484,23 @@ static void search_iterate() {
       search_threads_set_depth(0, depth);
 
       // 4.2
-      SearchRoot.score_dropped = false;
-      SearchRoot.move_changed = false;
+      Thread.root.score_dropped = false;
+      Thread.root.move_changed = false;
 
       // 4.3 a fresh copy: an abandoned iteration needs no clean-up
-      board_copy(SearchCurrent.board, SearchInput.board);
+      board_copy(Thread.current.board, SearchInput.board);
 
       // 4.4 every root move gets an exact score at depth 1
-      search_full_root(SearchRoot.moves, SearchCurrent.board, depth, depth == 1);
+      search_full_root(Thread.root.moves, Thread.current.board, depth, depth == 1);
 
       // the further MultiPV lines, then all of them, best first
-      if (SearchRoot.line_count > 1) {
+      if (Thread.root.line_count > 1) {
 
-         for (int line = 1; line < SearchRoot.line_count; line++) search_line(line, depth);
+         for (int line = 1; line < Thread.root.line_count; line++) search_line(line, depth);
 
          search_sort_lines();
 
-         for (int line = 0; line < SearchRoot.line_count; line++) search_send_line(&SearchLines[line], line + 1);
+         for (int line = 0; line < Thread.root.line_count; line++) search_send_line(&SearchLines[line], line + 1);
       }
 
       // 4.5 the iteration summary
@@ -510,59 +512,59 @@ static void search_iterate() {
 
          send("info depth %d seldepth %d time %.0f nodes %lld%s nps %.0f",
               depth,
-              SearchCurrent.max_height,
-              SearchCurrent.elapsed * 1000.0,
+              Thread.current.max_height,
+              Thread.current.elapsed * 1000.0,
               (long long) search_node_count(),
               tb_hits,
-              SearchCurrent.nodes_per_second);
+              Thread.current.nodes_per_second);
       }
 
       // 4.6
-      SearchInfo.stop_allowed = true;
+      Thread.info.stop_allowed = true;
 
       // 4.7 an easy move: far better than any other at depth 1
-      const list_t * moves = SearchRoot.moves;
+      const list_t * moves = Thread.root.moves;
       if (depth == 1 && moves->size > 1 && moves->value[0] >= moves->value[1] + 150) {
-         SearchRoot.easy_move = true;
+         Thread.root.easy_move = true;
       }
 
       // 4.8
       if (depth > 1) {
-         SearchRoot.score_dropped_before = SearchRoot.score_dropped;
-         SearchRoot.score_dropped = false;
+         Thread.root.score_dropped_before = Thread.root.score_dropped;
+         Thread.root.score_dropped = false;
       }
 
       // 4.9
-      SearchRoot.previous_value = SearchBest.value;
+      Thread.root.previous_value = Thread.best.value;
 
       // 4.10 stop conditions
       if (SearchInput.depth_limited && depth >= SearchInput.depth_limit) {
-         SearchRoot.stop_pending = true;
+         Thread.root.stop_pending = true;
       }
 
       if (SearchInput.time_limited) {
 
-         double elapsed = SearchCurrent.elapsed;
+         double elapsed = Thread.current.elapsed;
          double soft = SearchInput.soft_time_limit;
 
-         if (elapsed >= soft && !SearchRoot.score_dropped_before) {
-            SearchRoot.stop_pending = true;
+         if (elapsed >= soft && !Thread.root.score_dropped_before) {
+            Thread.root.stop_pending = true;
          }
 
-         if (elapsed >= soft * 0.2 && SearchRoot.easy_move) {
-            SearchRoot.stop_pending = true;
+         if (elapsed >= soft * 0.2 && Thread.root.easy_move) {
+            Thread.root.stop_pending = true;
          }
 
-         if (elapsed >= soft * 0.6 && !SearchRoot.score_dropped_before && !SearchRoot.move_changed) {
-            SearchRoot.stop_pending = true;
+         if (elapsed >= soft * 0.6 && !Thread.root.score_dropped_before && !Thread.root.move_changed) {
+            Thread.root.stop_pending = true;
          }
       }
 
-      if (search_nodes_up()) SearchRoot.stop_pending = true;
+      if (search_nodes_up()) Thread.root.stop_pending = true;
 
       // 4.11
-      if (SearchInfo.stop_allowed
-       && (SearchInfo.stop_requested || (SearchRoot.stop_pending && !SearchInput.infinite))) {
+      if (Thread.info.stop_allowed
+       && (Thread.info.stop_requested || (Thread.root.stop_pending && !SearchInput.infinite))) {
          break;
       }
    }
@@ -575,11 +577,11 @@ static void search_iterate() {
 // order the first iteration gave it (no root move has been scored to change it).
 static void search_fall_back() {
 
-   if (SearchBest.move != MoveNone || SearchRoot.moves->size == 0) return;
+   if (Thread.best.move != MoveNone || Thread.root.moves->size == 0) return;
 
-   SearchBest.move = SearchRoot.moves->move[0];
-   SearchBest.pv[0] = uint16_t(SearchBest.move);
-   SearchBest.pv[1] = MoveNone;
+   Thread.best.move = Thread.root.moves->move[0];
+   Thread.best.pv[0] = uint16_t(Thread.best.move);
+   Thread.best.pv[1] = MoveNone;
 }
 
 // One further MultiPV line of an iteration: the root search of the moves
@@ -587,16 +589,16 @@ static void search_fall_back() {
 // the line's best move at the front of what it searched, behind those lines.
 static void search_line(int line, int depth) {
 
-   list_t * moves = SearchRoot.moves;
+   list_t * moves = Thread.root.moves;
 
    list_t rest[1];
    rest->size = moves->size - line;
    memcpy(rest->move, &moves->move[line], size_t(rest->size) * sizeof(rest->move[0]));
    memcpy(rest->value, &moves->value[line], size_t(rest->size) * sizeof(rest->value[0]));
 
-   SearchRoot.line = line;
-   search_full_root(rest, SearchCurrent.board, depth, depth == 1);
-   SearchRoot.line = 0;
+   Thread.root.line = line;
+   search_full_root(rest, Thread.current.board, depth, depth == 1);
+   Thread.root.line = 0;
 
    memcpy(&moves->move[line], rest->move, size_t(rest->size) * sizeof(rest->move[0]));
    memcpy(&moves->value[line], rest->value, size_t(rest->size) * sizeof(rest->value[0]));
@@ -608,10 +610,10 @@ static void search_line(int line, int depth) {
 // than the earlier search did; the best first keeps bestmove on line 0.
 static void search_sort_lines() {
 
-   int count = SearchRoot.line_count;
-   list_t * moves = SearchRoot.moves;
+   int count = Thread.root.line_count;
+   list_t * moves = Thread.root.moves;
 
-   SearchLines[0] = SearchBest;
+   SearchLines[0] = Thread.best;
 
    int order[ListSize];
 
@@ -634,7 +636,7 @@ static void search_sort_lines() {
       moves->value[i] = int16_t(sorted[i].value);
    }
 
-   SearchBest = SearchLines[0];
+   Thread.best = SearchLines[0];
 }
 
 // Keeps only the root moves the interface allows; a list of which none is

@@ -8,7 +8,9 @@
 #include <csetjmp>
 #include <cstdint>
 
+#include "eval/eval.h"
 #include "frontend/util.h"
+#include "movegen/sort.h"
 #include "position/board.h"
 #include "position/list.h"
 
@@ -74,14 +76,14 @@ struct search_root_t {
    int move; // root move being searched
    int move_index; // its index in moves, from 0
    int move_count; // number of root moves
-   int previous_value; // SearchBest.value at the end of the previous iteration
+   int previous_value; // Thread.best.value at the end of the previous iteration
    bool score_dropped; // this iteration's best fell 50 or more below previous_value
    bool score_dropped_before; // score_dropped at the end of the previous iteration
    bool move_changed; // a root move other than the first beat the best in this iteration
    bool easy_move; // depth 1 found a move at least 150 better than any other
    bool stop_pending; // a depth, time or node limit has been reached
    int line_count; // lines each iteration finds: MultiPV within 1 .. the root moves
-   int line; // line being searched, from 0 (line 0 is SearchBest)
+   int line; // line being searched, from 0 (line 0 is Thread.best)
    bool tb_root; // the endgame tables know the root: its moves are those that hold their verdict
    int tb_value; // that verdict as a score, reported in place of a score that is not a mate
 };
@@ -108,33 +110,40 @@ struct search_best_t {
    uint16_t pv[MaxHeight]; // its principal variation, ended by MoveNone
 };
 
-// Bound codes of SearchBest.bound.
+// Bound codes of Thread.best.bound.
 constexpr int SearchUpper = 1;
 constexpr int SearchLower = 2;
 constexpr int SearchExact = 3;
 
-// The five records are plain globals (SearchInput.board, SearchBest.move, ...);
-// the boards and lists inside them are arrays of one, so that they pass
-// straight to the functions taking a pointer (gen_legal_moves(SearchInput.root_moves, SearchInput.board)).
-// SearchInput is shared. The other four are the searching thread's own: each
-// thread has its copy (thread_local), and the main thread's are the ones the
-// interface hears of. Killers and history (sort.h) and the material and pawn
-// caches (material.h, pawn.h) are per thread the same way; the transposition
-// table and the option values the search reads are shared.
-extern search_input_t SearchInput;
-extern thread_local constinit search_info_t SearchInfo;
-extern thread_local constinit search_root_t SearchRoot;
-extern thread_local constinit search_current_t SearchCurrent;
-extern thread_local constinit search_best_t SearchBest;
+// Everything one searching thread owns: no other thread reads or writes any
+// of it. Each thread has its own (Thread is thread_local, so every path of
+// the search reaches its own record the same way); the main thread's is the
+// one the interface hears of. The parts the search hands down to the move
+// pickers and the evaluation are arrays of one, so that they pass straight
+// to the functions taking a pointer (eval(board, Thread.cache)).
+struct thread_t {
+   int id; // 0 for the main thread (the one that reads input and reports), 1 .. for the helpers
+   search_info_t info; // run state: the jump buffer, the node countdown
+   search_root_t root; // the root of the current iteration
+   search_current_t current; // the working board (by pointer), the clock, this thread's node count
+   search_best_t best; // the best root move found so far
+   sort_tables_t sort[1]; // killers and history
+   eval_cache_t cache[1]; // the material and pawn caches
+};
 
-// The id of the thread running the code: 0 for the main thread (the one that
-// reads input and reports), 1 .. for the helpers.
-extern thread_local constinit int SearchThreadId;
+// What every thread shares: SearchInput (written only while no search runs),
+// the transposition table (trans.h), the pool (thread.h), and the option
+// values and evaluation weights the search reads (set before a search starts).
+// The board and lists inside SearchInput are arrays of one for the same reason
+// as above (gen_legal_moves(SearchInput.root_moves, SearchInput.board)).
+extern search_input_t SearchInput;
+// The running thread's own record.
+extern thread_local constinit thread_t Thread;
 
 // Whether the running thread is the main thread.
-inline bool search_is_main() { return SearchThreadId == 0; }
+inline bool search_is_main() { return Thread.id == 0; }
 // The lines of a MultiPV iteration (the main thread's): line i is the best
-// root move outside lines 0 .. i - 1 (line 0 is SearchBest); sorted, best
+// root move outside lines 0 .. i - 1 (line 0 is Thread.best); sorted, best
 // first, and reported when all lines of the iteration are known.
 extern search_best_t SearchLines[ListSize];
 
@@ -151,19 +160,19 @@ void search_update_current();
 void search_tb_hits_text(char text[], int size);
 // Sends "info currmove ... currmovenumber ..." once a second has passed.
 void search_update_root();
-// Sends the PV line of SearchBest and watches for a score drop.
+// Sends the PV line of Thread.best and watches for a score drop.
 void search_update_best();
 // Periodic check: report, serve input, apply limits; may jump to the abort point.
 void search_check();
 // Before each root move: jumps to the abort point once the node limit is
 // reached and a searched move can be reported.
 void search_check_nodes();
-// The record the root search fills: SearchBest for line 0, its own for a further MultiPV line.
+// The record the root search fills: Thread.best for line 0, its own for a further MultiPV line.
 search_best_t * search_line_best();
 // The endgame-table hits of the current search by all threads (the tbhits of the info lines).
 int64_t search_tb_hits();
 
-// Runs one search on SearchInput, helpers included; the result is in SearchBest.
+// Runs one search on SearchInput, helpers included; the result is in Thread.best.
 void search();
 // A helper's part of the search: the same iterations on its own records until
 // the main thread's search ends (search_threads_stop).

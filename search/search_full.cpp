@@ -74,16 +74,16 @@ static constexpr int PlayedSize = 256;
 static inline void full_node(int height) {
 
    // 1. count
-   SearchCurrent.node_count++;
+   Thread.current.node_count++;
 
    // 2. countdown to the next check
-   if (--SearchInfo.check_countdown <= 0) {
-      SearchInfo.check_countdown += SearchInfo.check_interval;
+   if (--Thread.info.check_countdown <= 0) {
+      Thread.info.check_countdown += Thread.info.check_interval;
       search_check();
    }
 
    // 3. selective depth
-   if (height > SearchCurrent.max_height) SearchCurrent.max_height = height;
+   if (height > Thread.current.max_height) Thread.current.max_height = height;
 }
 
 // Whether a node must be evaluated instead of searched: too far from the
@@ -229,7 +229,7 @@ void search_full_order(list_t * list, board_t * board) {
    int trans_min_depth, trans_max_depth, trans_min_value, trans_max_value;
    trans_retrieve(Trans, board->key, &trans_move, &trans_min_depth, &trans_max_depth, &trans_min_value, &trans_max_value);
 
-   note_moves(list, board, 0, trans_move);
+   note_moves(list, Thread.sort, board, 0, trans_move);
    list_sort(list);
 }
 
@@ -251,8 +251,8 @@ int full_root(list_t * list, board_t * board, int alpha, int beta, int depth, in
    assert(height_is_ok(height));
 
    // 1. node bookkeeping (count and countdown only: the root never checks)
-   SearchCurrent.node_count++;
-   SearchInfo.check_countdown--;
+   Thread.current.node_count++;
+   Thread.info.check_countdown--;
 
    int old_alpha = alpha;
    int best = ValueNone;
@@ -261,7 +261,7 @@ int full_root(list_t * list, board_t * board, int alpha, int beta, int depth, in
 
    bool single_reply = ExtendSingleReply && list->size == 1 && board_is_check(board);
 
-   // SearchBest, or the record of the MultiPV line being searched
+   // Thread.best, or the record of the MultiPV line being searched
    search_best_t * line_best = search_line_best();
 
    uint16_t new_pv[MaxHeight];
@@ -272,10 +272,10 @@ int full_root(list_t * list, board_t * board, int alpha, int beta, int depth, in
       int move = list->move[i];
 
       // 2.1 report
-      SearchRoot.depth = depth;
-      SearchRoot.move = move;
-      SearchRoot.move_index = i;
-      SearchRoot.move_count = list->size;
+      Thread.root.depth = depth;
+      Thread.root.move = move;
+      Thread.root.move_index = i;
+      Thread.root.move_count = list->size;
 
       search_check_nodes();
       search_update_root();
@@ -308,10 +308,10 @@ int full_root(list_t * list, board_t * board, int alpha, int beta, int depth, in
          if (value > alpha) { // the move beats the best so far: more time, and an exact score
 
             // the time management follows line 0 alone
-            if (SearchRoot.line == 0) {
-               SearchRoot.stop_pending = false;
-               SearchRoot.move_changed = true;
-               SearchRoot.easy_move = false;
+            if (Thread.root.line == 0) {
+               Thread.root.stop_pending = false;
+               Thread.root.move_changed = true;
+               Thread.root.easy_move = false;
             }
 
             search_update_root();
@@ -389,7 +389,7 @@ int full_search(board_t * board, int alpha, int beta, int depth, int height, uin
    full_node(height);
 
    // 3. draws
-   if (board_is_repetition(board) || recog_draw(board)) return ValueDraw;
+   if (board_is_repetition(board) || recog_draw(board, Thread.cache->material)) return ValueDraw;
 
    // 4. mate-distance pruning: 4.1 the lower bound, 4.2 the upper bound
    int bound;
@@ -436,7 +436,7 @@ int full_search(board_t * board, int alpha, int beta, int depth, int height, uin
       int value;
 
       if (syzygy_probe_wdl(board, height, &value)) {
-         SearchCurrent.tb_hits++;
+         Thread.current.tb_hits++;
          int trans_value = value_to_trans(value, height);
          trans_store(Trans, board->key, MoveNone, depth, trans_value, trans_value);
          return value;
@@ -444,7 +444,7 @@ int full_search(board_t * board, int alpha, int beta, int depth, int height, uin
    }
 
    // 6. too deep (or too little room left on the key stack): evaluate
-   if (full_is_leaf(board, height)) return eval(board);
+   if (full_is_leaf(board, height)) return eval(board, Thread.cache);
 
    // 7. checkers and working data
    attack_t attack[1];
@@ -470,7 +470,7 @@ int full_search(board_t * board, int alpha, int beta, int depth, int height, uin
 
       bool try_null = true;
 
-      if (UseNullEval && depth > NullReduction + 1 && eval(board) < beta) try_null = false;
+      if (UseNullEval && depth > NullReduction + 1 && eval(board, Thread.cache) < beta) try_null = false;
 
       if (try_null) {
 
@@ -523,7 +523,7 @@ int full_search(board_t * board, int alpha, int beta, int depth, int height, uin
    // 10. the move picker
    {
       sort_t sort[1];
-      sort_init(sort, board, attack, depth, height, trans_move);
+      sort_init(sort, Thread.sort, board, attack, depth, height, trans_move);
 
       bool single_reply = in_check && sort->list->size == 1;
 
@@ -567,7 +567,7 @@ int full_search(board_t * board, int alpha, int beta, int depth, int height, uin
           && !full_pawn_to_seventh(move, board)) {
 
             if (!opt_value_known) {
-               opt_value = eval(board) + FutilityMargin;
+               opt_value = eval(board, Thread.cache) + FutilityMargin;
                // a negative margin may go below every evaluation: an estimate
                // must not pass for a mate (nor for no score at all)
                if (opt_value < -ValueEvalInf) opt_value = -ValueEvalInf;
@@ -633,14 +633,14 @@ cut:
    // 13. killers and history
    if (best_move != MoveNone) {
 
-      good_move(best_move, board, depth, height);
+      good_move(Thread.sort, best_move, board, depth, height);
 
       if (best >= beta && !move_is_tactical(best_move, board)) {
 
          assert(played_nb > 0 && played[played_nb - 1] == best_move);
 
-         for (int i = 0; i < played_nb - 1; i++) history_bad(played[i], board);
-         history_good(best_move, board);
+         for (int i = 0; i < played_nb - 1; i++) history_bad(Thread.sort, played[i], board);
+         history_good(Thread.sort, best_move, board);
       }
    }
 
@@ -672,7 +672,7 @@ int full_no_null(board_t * board, int alpha, int beta, int depth, int height, ui
    *best_move = MoveNone;
 
    sort_t sort[1];
-   sort_init(sort, board, attack, depth, height, trans_move);
+   sort_init(sort, Thread.sort, board, attack, depth, height, trans_move);
 
    int best = ValueNone;
 
@@ -720,7 +720,7 @@ int full_quiescence(board_t * board, int alpha, int beta, int depth, int height,
    full_node(height);
 
    // 2. draws and mate-distance pruning, as in the full-width search
-   if (board_is_repetition(board) || recog_draw(board)) return ValueDraw;
+   if (board_is_repetition(board) || recog_draw(board, Thread.cache->material)) return ValueDraw;
 
    int bound;
    if (full_mate_distance(board, &alpha, &beta, height, &bound)) return bound;
@@ -732,7 +732,7 @@ int full_quiescence(board_t * board, int alpha, int beta, int depth, int height,
 
    if (in_check) depth++;
 
-   if (full_is_leaf(board, height)) return eval(board);
+   if (full_is_leaf(board, height)) return eval(board, Thread.cache);
 
    // 4. stand pat
    int best = ValueNone;
@@ -745,7 +745,7 @@ int full_quiescence(board_t * board, int alpha, int beta, int depth, int height,
       if (simple_stalemate(board)) return ValueDraw;
 
       // 4.2
-      int value = eval(board);
+      int value = eval(board, Thread.cache);
       best = value;
 
       if (value > alpha) {

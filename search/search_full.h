@@ -40,7 +40,7 @@ void search_full_order(list_t * list, board_t * board);
 // Searches the root list with the full window -ValueInf .. +ValueInf; returns the best score.
 int search_full_root(list_t * list, board_t * board, int depth, bool full_window);
 
-// The root search: every root move, SearchRoot/SearchBest updates, re-sorted list; the best score.
+// The root search: every root move, Thread.root/Thread.best updates, re-sorted list; the best score.
 int full_root(list_t * list, board_t * board, int alpha, int beta, int depth, int height, bool full_window);
 // The score of the position within the window; pv gets the principal variation found.
 int full_search(board_t * board, int alpha, int beta, int depth, int height, uint16_t pv[], int node_type);

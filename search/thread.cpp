@@ -48,11 +48,11 @@ static thread_pool_t * const Pool = new thread_pool_t;
 // until the pool ends it. generation is the pool's when the helper was made.
 static void search_helper_thread(int id, int generation) {
 
-   SearchThreadId = id;
+   Thread.id = id;
 
-   SearchCurrent.board = static_cast<board_t *>(my_malloc(int(sizeof(board_t))));
-   material_alloc();
-   pawn_alloc();
+   Thread.current.board = static_cast<board_t *>(my_malloc(int(sizeof(board_t))));
+   material_alloc(Thread.cache->material);
+   pawn_alloc(Thread.cache->pawn);
 
    std::unique_lock<std::mutex> lock(Pool->mutex);
 
@@ -72,9 +72,9 @@ static void search_helper_thread(int id, int generation) {
 
    lock.unlock();
 
-   material_free();
-   pawn_free();
-   my_free(SearchCurrent.board);
+   material_free(Thread.cache->material);
+   pawn_free(Thread.cache->pawn);
+   my_free(Thread.current.board);
 }
 
 // Ends and joins every helper; no search runs.
@@ -188,8 +188,8 @@ void search_threads_check_caches(int id) {
 
    if (Pool->slot[id].cache_date != Pool->cache_date) {
       Pool->slot[id].cache_date = Pool->cache_date;
-      material_clear();
-      pawn_clear();
+      material_clear(Thread.cache->material);
+      pawn_clear(Thread.cache->pawn);
    }
 }
 

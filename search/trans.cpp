@@ -11,6 +11,7 @@
 #include "frontend/protocol.h"
 #include "frontend/util.h"
 #include "position/move.h"
+#include "search/search.h"
 #include "search/value.h"
 
 trans Trans[1];
@@ -42,13 +43,17 @@ static inline void trans_write_end(entry_t * entry) {
    version.store(uint8_t(version.load(std::memory_order_relaxed) + 1), std::memory_order_release);
 }
 
-// Counts one more entry of the current date. The count is only a statistic:
-// a relaxed load and store stay free of data races and cost what a plain
-// increment does, at the price of an increment lost now and then when two
-// threads count at the same moment.
+// Counts one more entry of the current date, in the running thread's own
+// count: it alone writes it, so a relaxed load and store lose no increment,
+// cost what a plain increment does, and let the main thread read the count.
 static inline void trans_count_new(trans * table) {
-   std::atomic_ref<int> filled(table->filled);
+   std::atomic_ref<int> filled(table->count[Thread.id].filled);
    filled.store(filled.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
+
+// Zeroes every thread's count; no search runs.
+static void trans_count_clear(trans * table) {
+   for (int id = 0; id < ThreadsMax; id++) table->count[id].filled = 0;
 }
 
 void trans_init(trans * table) {
@@ -89,7 +94,7 @@ void trans_free(trans * table) {
 void trans_clear(trans * table) {
 
    trans_set_date(table, 0);
-   table->filled = 0;
+   trans_count_clear(table);
 
    entry_t blank;
    blank.lock = 0;
@@ -116,7 +121,7 @@ void trans_clear(trans * table) {
 void trans_inc_date(trans * table) {
 
    trans_set_date(table, (table->date + 1) % TransDateNb);
-   table->filled = 0;
+   trans_count_clear(table);
 }
 
 // Whether writing the entry now makes it one more entry of the current date.
@@ -204,11 +209,24 @@ void trans_store(trans * table, uint64_t key, int move, int depth, int min_value
    trans_write_end(entry);
 }
 
+int trans_filled(const trans * table) {
+
+   int filled = 0;
+
+   for (int id = 0; id < ThreadsMax; id++) {
+      filled += std::atomic_ref<int>(const_cast<int &>(table->count[id].filled)).load(std::memory_order_relaxed);
+   }
+
+   return filled;
+}
+
 double trans_hashfull(const trans * table) {
 
    if (table->entry_count == 0) return 0.0;
 
-   int filled = std::atomic_ref<int>(const_cast<int &>(table->filled)).load(std::memory_order_relaxed);
+   // two threads that wrote one entry at once may both have counted it
+   int filled = trans_filled(table);
+   if (uint32_t(filled) > table->entry_count) filled = int(table->entry_count);
 
    return double(filled) / double(table->entry_count) * 1000.0;
 }

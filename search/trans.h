@@ -9,6 +9,8 @@
 #include <cassert>
 #include <cstdint>
 
+#include "search/thread.h"
+
 // Slots looked at per position: a cluster starting at the index position.
 constexpr int TransClusterSize = 4;
 // Dates run 0 .. TransDateNb - 1 and wrap around.
@@ -36,6 +38,11 @@ struct entry_t {
 
 static_assert(sizeof(entry_t) == 16, "a table entry must pack into 16 bytes");
 
+// One thread's count of the entries it wrote with the current date.
+struct alignas(64) trans_count_t {
+   int filled;
+};
+
 // The table record.
 struct trans {
    entry_t * entries; // null before trans_alloc
@@ -43,10 +50,10 @@ struct trans {
    uint32_t index_mask; // index positions - 1 (a power of two minus one)
    int date; // current date, 0 .. 15 (changed only while no search runs)
    int date_age[TransDateNb]; // (date - d) mod 16 for each date d
-   // entries written with the current date (hashfull count); a relaxed atomic,
-   // so with several threads an increment may now and then be lost. On a cache
-   // line of its own: the threads write it, while every probe reads the fields above.
-   alignas(64) int filled;
+   // entries written with the current date (the hashfull count), by thread id:
+   // each thread counts in a cache line of its own, as one count that every
+   // thread wrote would travel between the cores at each new entry
+   trans_count_t count[ThreadsMax];
 };
 
 typedef trans trans_t;
@@ -66,6 +73,8 @@ void trans_clear(trans * table);
 void trans_inc_date(trans * table);
 // Records a search result: best move, depth and lower/upper bounds (-/+ValueInf when none).
 void trans_store(trans * table, uint64_t key, int move, int depth, int min_value, int max_value);
+// The entries written with the current date, by every thread.
+int trans_filled(const trans * table);
 // The hashfull figure: filled entries per mille of the entry count.
 double trans_hashfull(const trans * table);
 // Sends the "info hashfull" line.

@@ -104,7 +104,7 @@ BENCHMARK(BM_See);
 void BM_Eval(benchmark::State & state) {
    setup();
    for (auto _ : state) {
-      for (int i = 0; i < FenCount; i++) benchmark::DoNotOptimize(eval(&Boards[i]));
+      for (int i = 0; i < FenCount; i++) benchmark::DoNotOptimize(eval(&Boards[i], Thread.cache));
    }
    state.SetItemsProcessed(state.iterations() * FenCount);
 }
@@ -133,9 +133,9 @@ void BM_Search(benchmark::State & state) {
       board_copy(SearchInput.board, &Boards[2]);
       SearchInput.depth_limited = true;
       SearchInput.depth_limit = 6;
-      SearchInfo.poll_input = false;
+      Thread.info.poll_input = false;
       search();
-      nodes += SearchCurrent.node_count;
+      nodes += Thread.current.node_count;
    }
    fflush(stdout);
    dup2(saved, 1);

@@ -32,6 +32,7 @@
 #include "tests/support/cache_pairs.h"
 #include "tests/support/dialogue.h"
 #include "tests/support/engine.h"
+#include "search/search.h"
 
 namespace {
 
@@ -54,7 +55,7 @@ board_t * fixture_board(const char fen[]) {
 pair_t piece_term(const char fen[]) {
    board_t * board = fixture_board(fen);
    pawn_info_t pawn_info[1];
-   pawn_get_info(pawn_info, board);
+   pawn_get_info(pawn_info, Thread.cache->pawn, board);
    pair_t pair;
    eval_piece(board, pawn_info, &pair.opening, &pair.endgame);
    return pair;
@@ -63,9 +64,9 @@ pair_t piece_term(const char fen[]) {
 pair_t king_term(const char fen[]) {
    board_t * board = fixture_board(fen);
    material_info_t mat_info[1];
-   material_get_info(mat_info, board);
+   material_get_info(mat_info, Thread.cache->material, board);
    pawn_info_t pawn_info[1];
-   pawn_get_info(pawn_info, board);
+   pawn_get_info(pawn_info, Thread.cache->pawn, board);
    pair_t pair;
    eval_king(board, mat_info, pawn_info, &pair.opening, &pair.endgame);
    return pair;
@@ -74,7 +75,7 @@ pair_t king_term(const char fen[]) {
 pair_t passer_term(const char fen[]) {
    board_t * board = fixture_board(fen);
    pawn_info_t pawn_info[1];
-   pawn_get_info(pawn_info, board);
+   pawn_get_info(pawn_info, Thread.cache->pawn, board);
    pair_t pair;
    eval_passer(board, pawn_info, &pair.opening, &pair.endgame);
    return pair;
@@ -149,8 +150,8 @@ TEST_F(Eval, TermsAddToTheirTotals) {
 
    material_info_t mat_info[1];
    pawn_info_t pawn_info[1];
-   material_get_info(mat_info, board);
-   pawn_get_info(pawn_info, board);
+   material_get_info(mat_info, Thread.cache->material, board);
+   pawn_get_info(pawn_info, Thread.cache->pawn, board);
 
    pair_t alone;
    eval_piece(board, pawn_info, &alone.opening, &alone.endgame);
@@ -173,17 +174,17 @@ TEST_F(Eval, TermsAddToTheirTotals) {
 TEST_F(Eval, DrawFlags) {
 
    // both sides cannot win: 0 before any positional term
-   EXPECT_EQ(eval(fixture_board("4k3/8/8/8/8/8/8/1N2K1N1 w - - 0 1")), 0);
-   EXPECT_EQ(eval(fixture_board("4k3/8/8/8/8/8/8/1N2K1N1 b - - 0 1")), 0);
+   EXPECT_EQ(eval(fixture_board("4k3/8/8/8/8/8/8/1N2K1N1 w - - 0 1"), Thread.cache), 0);
+   EXPECT_EQ(eval(fixture_board("4k3/8/8/8/8/8/8/1N2K1N1 b - - 0 1"), Thread.cache), 0);
 
    // the knight cannot win: its advantage is clipped, the pawns' passes
-   EXPECT_EQ(eval(fixture_board("4k3/4p3/8/8/8/8/8/1N2K3 w - - 0 1")), 0);
-   EXPECT_LT(eval(fixture_board("4k3/8/8/1ppp4/8/8/8/1N2K3 w - - 0 1")), 0);
-   EXPECT_GT(eval(fixture_board("4k3/8/8/1ppp4/8/8/8/1N2K3 b - - 0 1")), 0);
+   EXPECT_EQ(eval(fixture_board("4k3/4p3/8/8/8/8/8/1N2K3 w - - 0 1"), Thread.cache), 0);
+   EXPECT_LT(eval(fixture_board("4k3/8/8/1ppp4/8/8/8/1N2K3 w - - 0 1"), Thread.cache), 0);
+   EXPECT_GT(eval(fixture_board("4k3/8/8/1ppp4/8/8/8/1N2K3 b - - 0 1"), Thread.cache), 0);
 
    // the blockade of Black's pawns scores 0 although Black is ahead, and so does its mirror image
-   EXPECT_EQ(eval(fixture_board("7k/2b1p3/4p3/4p3/4K3/8/8/1N6 w - - 0 1")), 0);
-   EXPECT_EQ(eval(fixture_board("1n6/8/8/4k3/4P3/4P3/2B1P3/7K b - - 0 1")), 0);
+   EXPECT_EQ(eval(fixture_board("7k/2b1p3/4p3/4p3/4K3/8/8/1N6 w - - 0 1"), Thread.cache), 0);
+   EXPECT_EQ(eval(fixture_board("1n6/8/8/4k3/4P3/4P3/2B1P3/7K b - - 0 1"), Thread.cache), 0);
 }
 
 // The value eval() gives, rebuilt from the terms it is made of.
@@ -243,20 +244,20 @@ TEST_F(Eval, OppositeBishopsHalveTowardZero) {
 
    for (const char * fen : opposite) {
       board_t * board = fixture_board(fen);
-      eval_terms(board, terms);
+      eval_terms(board, Thread.cache, terms);
       ASSERT_FALSE(terms->draw[White] || terms->draw[Black]) << fen;
       int white = value_from_terms(board, terms) * (board->turn == White ? 1 : -1);
       if (white < 0 && white % 2 != 0) odd_negative = true;
       int expected = white / 2;
-      EXPECT_EQ(eval(board), board->turn == White ? expected : -expected) << fen;
+      EXPECT_EQ(eval(board, Thread.cache), board->turn == White ? expected : -expected) << fen;
    }
 
    EXPECT_TRUE(odd_negative) << "no fixture shows the rounding toward zero";
 
    // same colour: not halved
    board_t * board = fixture_board("4k3/2b2p2/8/8/8/8/2PP4/2B1K3 w - - 0 1");
-   eval_terms(board, terms);
-   EXPECT_EQ(eval(board), value_from_terms(board, terms));
+   eval_terms(board, Thread.cache, terms);
+   EXPECT_EQ(eval(board, Thread.cache), value_from_terms(board, terms));
 }
 
 // The pieces of a text between the separators.
@@ -319,8 +320,8 @@ bool turn_enters_eval(const board_t * board) {
 
    material_info_t mat_info[1];
    pawn_info_t pawn_info[1];
-   material_get_info(mat_info, board);
-   pawn_get_info(pawn_info, board);
+   material_get_info(mat_info, Thread.cache->material, board);
+   pawn_get_info(pawn_info, Thread.cache->pawn, board);
 
    for (int me = 0; me < 2; me++) {
       if (pawn_info->passed_files[me] != 0 && board->piece_count[me ^ 1] < 2) return true;
@@ -393,13 +394,13 @@ TEST_F(Eval, ColourSymmetryOverRandomPositions) {
       board_from_fen(board, fen.c_str());
       board_from_fen(mirror, fen_mirror(fen).c_str());
 
-      int value = eval(board);
+      int value = eval(board, Thread.cache);
       ASSERT_GE(value, -ValueEvalInf) << fen;
       ASSERT_LE(value, +ValueEvalInf) << fen;
 
       // the mirror image plays the same game with the colours exchanged
-      ASSERT_EQ(eval(mirror), value) << fen;
-      ASSERT_EQ(recog_draw(mirror), recog_draw(board)) << fen;
+      ASSERT_EQ(eval(mirror, Thread.cache), value) << fen;
+      ASSERT_EQ(recog_draw(mirror, Thread.cache->material), recog_draw(board, Thread.cache->material)) << fen;
 
       if (board->total_count <= 6) endings++;
       if (board->total_count >= 20) middle++;
@@ -418,7 +419,7 @@ TEST_F(Eval, ColourSymmetryOverRandomPositions) {
          continue;
       }
 
-      ASSERT_EQ(eval(turned), -value) << fen;
+      ASSERT_EQ(eval(turned, Thread.cache), -value) << fen;
       flipped++;
    }
 
@@ -530,7 +531,7 @@ TEST_F(Eval, CachesAgreeWithComputation) {
       board_from_fen(board, fen.c_str());
 
       material_info_t mat_cached[1], mat_fresh[1];
-      material_get_info(mat_cached, board);
+      material_get_info(mat_cached, Thread.cache->material, board);
       material_comp_info(mat_fresh, board);
       ASSERT_EQ(mat_cached->ending, mat_fresh->ending) << fen;
       ASSERT_EQ(mat_cached->flags, mat_fresh->flags) << fen;
@@ -540,7 +541,7 @@ TEST_F(Eval, CachesAgreeWithComputation) {
       ASSERT_EQ(mat_cached->opening, mat_fresh->opening) << fen;
 
       pawn_info_t pawn_cached[1], pawn_fresh[1];
-      pawn_get_info(pawn_cached, board);
+      pawn_get_info(pawn_cached, Thread.cache->pawn, board);
       pawn_comp_info(pawn_fresh, board);
       ASSERT_EQ(pawn_cached->opening, pawn_fresh->opening) << fen;
       ASSERT_EQ(pawn_cached->endgame, pawn_fresh->endgame) << fen;
@@ -558,8 +559,8 @@ TEST_F(Eval, CachesAgreeWithComputation) {
 
       // and eval is what its terms make
       eval_terms_t terms[1];
-      eval_terms(board, terms);
-      ASSERT_EQ(eval(board), eval_from_terms(board, terms)) << fen;
+      eval_terms(board, Thread.cache, terms);
+      ASSERT_EQ(eval(board, Thread.cache), eval_from_terms(board, terms)) << fen;
    }
 }
 
@@ -580,20 +581,20 @@ TEST_F(Eval, CacheSlotSharersAreToldApart) {
 
          // the pair really shares the slot and the upper half, and nothing more
          constexpr uint64_t SharedBits = 0xFFFFFFFF00000000ull;
-         ASSERT_EQ(first->pawn_key & (SharedBits | ::Pawn.index_mask), second->pawn_key & (SharedBits | ::Pawn.index_mask));
+         ASSERT_EQ(first->pawn_key & (SharedBits | Thread.cache->pawn->index_mask), second->pawn_key & (SharedBits | Thread.cache->pawn->index_mask));
          ASSERT_NE(first->pawn_key, second->pawn_key);
 
-         pawn_clear();
-         material_clear();
-         const int fresh = eval(second);
+         pawn_clear(Thread.cache->pawn);
+         material_clear(Thread.cache->material);
+         const int fresh = eval(second, Thread.cache);
 
-         pawn_clear();
-         material_clear();
-         eval(first);
-         EXPECT_EQ(eval(second), fresh);
+         pawn_clear(Thread.cache->pawn);
+         material_clear(Thread.cache->material);
+         eval(first, Thread.cache);
+         EXPECT_EQ(eval(second, Thread.cache), fresh);
 
          pawn_info_t cached[1], computed[1];
-         pawn_get_info(cached, second);
+         pawn_get_info(cached, Thread.cache->pawn, second);
          pawn_comp_info(computed, second);
          EXPECT_EQ(cached->passed_files[White], computed->passed_files[White]);
          EXPECT_EQ(cached->passed_files[Black], computed->passed_files[Black]);
@@ -633,7 +634,7 @@ TEST_F(Eval, WeightsChangeExactlyTheirTerms) {
    eval_terms_t base[1], zero[1], full[1];
 
    board_from_fen(board, fen);
-   eval_terms(board, base);
+   eval_terms(board, Thread.cache, base);
 
    for (int stage = 0; stage < 2; stage++) {
       ASSERT_NE(base->material[stage], 0);
@@ -648,11 +649,11 @@ TEST_F(Eval, WeightsChangeExactlyTheirTerms) {
 
       rebuild_tables(c.option, "0");
       board_from_fen(board, fen);
-      eval_terms(board, zero);
+      eval_terms(board, Thread.cache, zero);
 
       rebuild_tables(c.option, "400");
       board_from_fen(board, fen);
-      eval_terms(board, full);
+      eval_terms(board, Thread.cache, full);
 
       rebuild_tables(c.option, "100");
 
@@ -690,7 +691,7 @@ TEST_F(Eval, WeightsChangeExactlyTheirTerms) {
 
    // back to the defaults
    board_from_fen(board, fen);
-   eval_terms(board, zero);
+   eval_terms(board, Thread.cache, zero);
    EXPECT_EQ(zero->value, base->value);
 }
 
@@ -702,12 +703,12 @@ TEST_F(Eval, ClampAtTheLargestNonMateScore) {
 
    static board_t board[1];
    board_from_fen(board, "QQQQQQQQ/QRRBB3/8/8/8/8/6NN/K6k w - - 0 1");
-   int white = eval(board);
+   int white = eval(board, Thread.cache);
    board_from_fen(board, "QQQQQQQQ/QRRBB3/8/8/8/8/6NN/K6k b - - 0 1");
-   int black = eval(board);
+   int black = eval(board, Thread.cache);
 
    material_info_t mat_info[1];
-   material_get_info(mat_info, board);
+   material_get_info(mat_info, Thread.cache->material, board);
 
    rebuild_tables("Material", "100");
 
@@ -742,7 +743,7 @@ TEST_F(Eval, OutOfRangeWeightsFollowTheFormula) {
    // at 100 % (weight 256) every term shows its unweighted value
    eval_terms_t base[1];
    board_from_fen(board, fen);
-   eval_terms(board, base);
+   eval_terms(board, Thread.cache, base);
 
    auto weigh = [](int value, int weight) { return int64_t(value) * weight / 256; };
    auto weigh16 = [&](int value, int weight) { return std::clamp<int64_t>(weigh(value, weight), INT16_MIN, INT16_MAX); };
@@ -755,7 +756,7 @@ TEST_F(Eval, OutOfRangeWeightsFollowTheFormula) {
          rebuild_tables(c.option, v.percent);
          board_from_fen(board, fen);
          eval_terms_t terms[1];
-         eval_terms(board, terms);
+         eval_terms(board, Thread.cache, terms);
 
          for (int stage = 0; stage < 2; stage++) {
             EXPECT_EQ(terms->material[stage], c.material ? weigh16(base->material[stage], v.weight) : base->material[stage]);
@@ -789,10 +790,10 @@ TEST_F(Eval, ExtremeWeightsStayInRange) {
       for (const std::string & fen : fens) {
          board_from_fen(board, fen.c_str());
          eval_terms_t terms[1];
-         eval_terms(board, terms);
+         eval_terms(board, Thread.cache, terms);
          ASSERT_GE(terms->value, -ValueEvalInf) << percent << " " << fen;
          ASSERT_LE(terms->value, +ValueEvalInf) << percent << " " << fen;
-         ASSERT_EQ(eval(board), eval_from_terms(board, terms)) << percent << " " << fen;
+         ASSERT_EQ(eval(board, Thread.cache), eval_from_terms(board, terms)) << percent << " " << fen;
       }
    }
 
@@ -827,7 +828,7 @@ TEST(EvalCommand, PrintsTheTermsAndTheFinalEvaluation) {
       engine_setup();
       static board_t board[1];
       board_from_fen(board, fen.c_str());
-      EXPECT_EQ(one.out.back(), "Final evaluation: " + std::to_string(eval(board))) << engine;
+      EXPECT_EQ(one.out.back(), "Final evaluation: " + std::to_string(eval(board, Thread.cache))) << engine;
    }
 
    // both builds print the same thing

@@ -10,6 +10,7 @@
 #include "position/fen.h"
 #include "position/piece.h"
 #include "tests/support/engine.h"
+#include "search/search.h"
 
 namespace {
 
@@ -211,7 +212,7 @@ TEST_F(Material, CacheReturnsTheComputedRecord) {
 
    static board_t board[1];
 
-   material_clear();
+   material_clear(Thread.cache->material);
 
    for (int pass = 0; pass < 2; pass++) {
       for (const char * fen : fens) {
@@ -220,7 +221,7 @@ TEST_F(Material, CacheReturnsTheComputedRecord) {
 
          material_info_t computed[1], cached[1];
          material_comp_info(computed, board);
-         material_get_info(cached, board);
+         material_get_info(cached, Thread.cache->material, board);
 
          EXPECT_EQ(cached->ending, computed->ending) << fen;
          EXPECT_EQ(cached->flags, computed->flags) << fen;
@@ -230,7 +231,7 @@ TEST_F(Material, CacheReturnsTheComputedRecord) {
          EXPECT_EQ(cached->opening, computed->opening) << fen;
          EXPECT_EQ(cached->endgame, computed->endgame) << fen;
 
-         const material_info_t & entry = ::Material.table[uint32_t(board->material_key) & ::Material.index_mask];
+         const material_info_t & entry = Thread.cache->material->table[uint32_t(board->material_key) & Thread.cache->material->index_mask];
          EXPECT_EQ(entry.key, board->material_key) << fen;
       }
    }

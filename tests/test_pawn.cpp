@@ -9,6 +9,7 @@
 #include "position/fen.h"
 #include "position/square.h"
 #include "tests/support/engine.h"
+#include "search/search.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ TEST_F(Pawn, StructureOfEachCase) {
 
       // the cache gives the same record
       pawn_info_t cached[1];
-      pawn_get_info(cached, board);
+      pawn_get_info(cached, Thread.cache->pawn, board);
       EXPECT_TRUE(pawn_info_equal(cached, info)) << c.name;
    }
 }
@@ -151,13 +152,13 @@ TEST_F(Pawn, PawnlessPositionMeetsTheZeroedEntry) {
 
    ASSERT_EQ(board->pawn_key, 0u);
 
-   pawn_clear();
-   EXPECT_EQ(::Pawn.table[0].key, 0u);
+   pawn_clear(Thread.cache->pawn);
+   EXPECT_EQ(Thread.cache->pawn->table[0].key, 0u);
 
    pawn_info_t computed[1], cached[1];
    memset(computed, 0xA5, sizeof(computed));
    pawn_comp_info(computed, board);
-   pawn_get_info(cached, board);
+   pawn_get_info(cached, Thread.cache->pawn, board);
 
    pawn_info_t zero;
    memset(&zero, 0, sizeof(zero));

@@ -12,6 +12,7 @@
 #include "position/square.h"
 #include "position/vector.h"
 #include "tests/support/engine.h"
+#include "search/search.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ TEST_F(Recog, RecogDraw) {
 
    for (const recog_case_t & c : RecogCases) {
       board_from_fen(board, c.fen);
-      EXPECT_EQ(recog_draw(board), c.draw) << c.name;
+      EXPECT_EQ(recog_draw(board, Thread.cache->material), c.draw) << c.name;
    }
 }
 
@@ -220,8 +221,8 @@ TEST_F(Recog, EvalDraw) {
 
       material_info_t mat_info[1];
       pawn_info_t pawn_info[1];
-      material_get_info(mat_info, board);
-      pawn_get_info(pawn_info, board);
+      material_get_info(mat_info, Thread.cache->material, board);
+      pawn_get_info(pawn_info, Thread.cache->pawn, board);
 
       bool draw[2] = { false, false };
       eval_draw(board, mat_info, pawn_info, draw);
@@ -230,7 +231,7 @@ TEST_F(Recog, EvalDraw) {
       EXPECT_EQ(draw[Black], c.draw[Black]) << c.name;
 
       if (c.draw[White] && c.draw[Black]) {
-         EXPECT_EQ(eval(board), 0) << c.name;
+         EXPECT_EQ(eval(board, Thread.cache), 0) << c.name;
       }
    }
 }

@@ -58,14 +58,14 @@ void prepare_direct_search() {
 
    trans_clear(Trans);
    search_clear();
-   SearchInfo.poll_input = false;
-   sort_init(); // the stage table and clean killers and history, as search() has them
+   Thread.info.poll_input = false;
+   sort_init(Thread.sort); // the stage table and clean killers and history, as search() has them
 
    quiet_t quiet;
-   board_from_fen(SearchCurrent.board, StartFen);
+   board_from_fen(Thread.current.board, StartFen);
    list_t list[1];
-   gen_legal_moves(list, SearchCurrent.board);
-   search_full_init(list, SearchCurrent.board); // reads the option globals
+   gen_legal_moves(list, Thread.current.board);
+   search_full_init(list, Thread.current.board); // reads the option globals
 }
 
 // Mates with the moves to mate and the mating first moves; an empty key list
@@ -141,11 +141,11 @@ TEST(Search, FindsMatesUnderEverySetting) {
          SCOPED_TRACE(c.fen);
          engine_search_fen(c.fen, c.depth);
 
-         EXPECT_EQ(value_to_mate(SearchBest.value), c.mate) << "value " << SearchBest.value;
-         EXPECT_EQ(SearchBest.bound, SearchExact);
-         EXPECT_EQ(SearchBest.pv[0], SearchBest.move);
+         EXPECT_EQ(value_to_mate(Thread.best.value), c.mate) << "value " << Thread.best.value;
+         EXPECT_EQ(Thread.best.bound, SearchExact);
+         EXPECT_EQ(Thread.best.pv[0], Thread.best.move);
 
-         std::string best = text_of(SearchBest.move);
+         std::string best = text_of(Thread.best.move);
 
          if (!c.keys.empty()) {
             EXPECT_NE(std::find(c.keys.begin(), c.keys.end(), best), c.keys.end()) << best;
@@ -156,12 +156,12 @@ TEST(Search, FindsMatesUnderEverySetting) {
             board_t board[1];
             board_copy(board, SearchInput.board);
             int plies = 0;
-            for (int i = 0; SearchBest.pv[i] != MoveNone; i++, plies++) {
+            for (int i = 0; Thread.best.pv[i] != MoveNone; i++, plies++) {
                list_t legal[1];
                gen_legal_moves(legal, board);
-               ASSERT_TRUE(list_contain(legal, SearchBest.pv[i])) << "ply " << i;
+               ASSERT_TRUE(list_contain(legal, Thread.best.pv[i])) << "ply " << i;
                undo_t undo[1];
-               move_do(board, SearchBest.pv[i], undo);
+               move_do(board, Thread.best.pv[i], undo);
             }
             EXPECT_EQ(plies, 2 * c.mate - 1);
             EXPECT_TRUE(board_is_mate(board));
@@ -173,10 +173,10 @@ TEST(Search, FindsMatesUnderEverySetting) {
             board_t board[1];
             board_copy(board, SearchInput.board);
             undo_t undo[1];
-            move_do(board, SearchBest.move, undo);
+            move_do(board, Thread.best.move, undo);
             board_to_fen(board, fen, sizeof(fen));
             engine_search_fen(fen, c.depth);
-            EXPECT_EQ(value_to_mate(SearchBest.value), -(c.mate - 1));
+            EXPECT_EQ(value_to_mate(Thread.best.value), -(c.mate - 1));
          }
       }
    }
@@ -247,17 +247,17 @@ TEST(Search, NodeCountIsDeterministic) {
       SCOPED_TRACE(fen);
 
       engine_search_fen(fen, Depth);
-      int64_t nodes = SearchCurrent.node_count;
-      int move = SearchBest.move;
-      int value = SearchBest.value;
+      int64_t nodes = Thread.current.node_count;
+      int move = Thread.best.move;
+      int value = Thread.best.value;
 
       EXPECT_GT(nodes, 0);
-      EXPECT_EQ(SearchBest.depth, Depth);
+      EXPECT_EQ(Thread.best.depth, Depth);
 
       engine_search_fen(fen, Depth);
-      EXPECT_EQ(SearchCurrent.node_count, nodes);
-      EXPECT_EQ(SearchBest.move, move);
-      EXPECT_EQ(SearchBest.value, value);
+      EXPECT_EQ(Thread.current.node_count, nodes);
+      EXPECT_EQ(Thread.best.move, move);
+      EXPECT_EQ(Thread.best.value, value);
    }
 }
 
@@ -280,7 +280,7 @@ TEST(Search, RootsWithFewMoves) {
       trans_clear(Trans);
       search_clear();
       board_from_fen(SearchInput.board, c.fen);
-      SearchInfo.poll_input = false; // no depth limit: the search sets its own
+      Thread.info.poll_input = false; // no depth limit: the search sets its own
 
       {
          quiet_t quiet;
@@ -292,10 +292,10 @@ TEST(Search, RootsWithFewMoves) {
       EXPECT_EQ(SearchInput.depth_limit, 4);
 
       if (c.move_count == 0) {
-         EXPECT_EQ(SearchBest.move, MoveNone);
+         EXPECT_EQ(Thread.best.move, MoveNone);
       } else {
-         EXPECT_EQ(SearchBest.move, SearchInput.root_moves->move[0]);
-         EXPECT_EQ(SearchBest.depth, 4);
+         EXPECT_EQ(Thread.best.move, SearchInput.root_moves->move[0]);
+         EXPECT_EQ(Thread.best.depth, 4);
       }
    }
 }
@@ -472,35 +472,35 @@ TEST(Search, CheckStopRules) {
       SCOPED_TRACE(c.name);
 
       search_clear();
-      SearchInfo.poll_input = false;
-      my_timer_reset(&SearchCurrent.timer);
-      my_timer_start(&SearchCurrent.timer);
+      Thread.info.poll_input = false;
+      my_timer_reset(&Thread.current.timer);
+      my_timer_start(&Thread.current.timer);
 
-      SearchInfo.stop_allowed = c.stop_allowed;
-      SearchInfo.stop_requested = c.stop_requested;
-      if (c.has_best) SearchBest.move = move_make(E2, E4);
-      ASSERT_EQ(SearchInfo.give_way_nodes, GiveWayNodes);
-      SearchCurrent.node_count = c.past_give_way ? GiveWayNodes : GiveWayNodes - 1;
+      Thread.info.stop_allowed = c.stop_allowed;
+      Thread.info.stop_requested = c.stop_requested;
+      if (c.has_best) Thread.best.move = move_make(E2, E4);
+      ASSERT_EQ(Thread.info.give_way_nodes, GiveWayNodes);
+      Thread.current.node_count = c.past_give_way ? GiveWayNodes : GiveWayNodes - 1;
       SearchInput.infinite = c.infinite;
       SearchInput.time_limited = c.time_limited;
       SearchInput.soft_time_limit = c.time_limited ? 0.0 : 1000.0;
       SearchInput.hard_time_limit = (c.time_limited && !c.soft_only) ? 0.0 : 1000.0;
       SearchInput.depth_limited = true;
       SearchInput.depth_limit = 5;
-      SearchRoot.depth = c.depth_over ? 6 : 5;
-      SearchRoot.move_index = c.soft_only ? 0 : 3; // the soft limit applies to the first move only
-      SearchInfo.last_report_time = 1e9; // no periodic report
+      Thread.root.depth = c.depth_over ? 6 : 5;
+      Thread.root.move_index = c.soft_only ? 0 : 3; // the soft limit applies to the first move only
+      Thread.info.last_report_time = 1e9; // no periodic report
 
       volatile bool jumped = false;
 
-      if (setjmp(SearchInfo.abort_point) == 0) {
+      if (setjmp(Thread.info.abort_point) == 0) {
          search_check();
       } else {
          jumped = true;
       }
 
       EXPECT_EQ(jumped, c.jumps);
-      EXPECT_EQ(SearchRoot.stop_pending, c.pending);
+      EXPECT_EQ(Thread.root.stop_pending, c.pending);
    }
 }
 
@@ -534,23 +534,23 @@ TEST(Search, LongFirstIterationGivesWay) {
       SearchInput.time_limited = true; // as "go wtime 0": both limits 0
       SearchInput.soft_time_limit = 0.0;
       SearchInput.hard_time_limit = 0.0;
-      SearchInfo.poll_input = false;
-      SearchInfo.give_way_nodes = c.give_way_nodes;
+      Thread.info.poll_input = false;
+      Thread.info.give_way_nodes = c.give_way_nodes;
       search();
 
       // stopped at the first check past the give-way count, well inside depth 1
-      EXPECT_FALSE(SearchInfo.stop_allowed);
-      EXPECT_GE(SearchCurrent.node_count, c.give_way_nodes);
-      EXPECT_LT(SearchCurrent.node_count, c.give_way_nodes + 2 * int64_t(SearchInfo.check_interval));
+      EXPECT_FALSE(Thread.info.stop_allowed);
+      EXPECT_GE(Thread.current.node_count, c.give_way_nodes);
+      EXPECT_LT(Thread.current.node_count, c.give_way_nodes + 2 * int64_t(Thread.info.check_interval));
 
       list_t legal[1];
       gen_legal_moves(legal, SearchInput.board);
-      EXPECT_TRUE(list_contain(legal, SearchBest.move));
-      EXPECT_EQ(SearchBest.pv[0], SearchBest.move);
-      EXPECT_EQ(SearchBest.depth == 1, c.searched);
+      EXPECT_TRUE(list_contain(legal, Thread.best.move));
+      EXPECT_EQ(Thread.best.pv[0], Thread.best.move);
+      EXPECT_EQ(Thread.best.depth == 1, c.searched);
       if (!c.searched) {
-         EXPECT_EQ(SearchBest.move, SearchRoot.moves->move[0]);
-         EXPECT_EQ(SearchBest.pv[1], MoveNone);
+         EXPECT_EQ(Thread.best.move, Thread.root.moves->move[0]);
+         EXPECT_EQ(Thread.best.pv[1], MoveNone);
       }
    }
 
@@ -576,21 +576,21 @@ TEST(Search, CheckSoftLimit) {
       SCOPED_TRACE(testing::Message() << c.move_index << c.dropped << c.dropped_before);
 
       search_clear();
-      SearchInfo.poll_input = false;
-      my_timer_reset(&SearchCurrent.timer);
-      my_timer_start(&SearchCurrent.timer);
+      Thread.info.poll_input = false;
+      my_timer_reset(&Thread.current.timer);
+      my_timer_start(&Thread.current.timer);
 
       SearchInput.time_limited = true;
       SearchInput.soft_time_limit = 0.0;
       SearchInput.hard_time_limit = 1000.0;
-      SearchInfo.stop_allowed = false; // record only
-      SearchInfo.last_report_time = 1e9;
-      SearchRoot.move_index = c.move_index;
-      SearchRoot.score_dropped = c.dropped;
-      SearchRoot.score_dropped_before = c.dropped_before;
+      Thread.info.stop_allowed = false; // record only
+      Thread.info.last_report_time = 1e9;
+      Thread.root.move_index = c.move_index;
+      Thread.root.score_dropped = c.dropped;
+      Thread.root.score_dropped_before = c.dropped_before;
 
       search_check();
-      EXPECT_EQ(SearchRoot.stop_pending, c.pending);
+      EXPECT_EQ(Thread.root.stop_pending, c.pending);
    }
 }
 
@@ -612,31 +612,31 @@ TEST(Search, ScoreDropWatch) {
       SCOPED_TRACE(testing::Message() << c.depth << " " << c.value);
 
       search_clear();
-      my_timer_reset(&SearchCurrent.timer);
-      my_timer_start(&SearchCurrent.timer);
+      my_timer_reset(&Thread.current.timer);
+      my_timer_start(&Thread.current.timer);
 
-      SearchRoot.previous_value = 100;
-      SearchRoot.stop_pending = true;
-      SearchRoot.easy_move = true;
-      SearchRoot.score_dropped = false;
+      Thread.root.previous_value = 100;
+      Thread.root.stop_pending = true;
+      Thread.root.easy_move = true;
+      Thread.root.score_dropped = false;
 
       board_t board[1];
       board_from_fen(board, StartFen);
-      SearchBest.move = move_of("e2e4", board);
-      SearchBest.pv[0] = uint16_t(SearchBest.move);
-      SearchBest.pv[1] = MoveNone;
-      SearchBest.value = c.value;
-      SearchBest.bound = SearchExact;
-      SearchBest.depth = c.depth;
+      Thread.best.move = move_of("e2e4", board);
+      Thread.best.pv[0] = uint16_t(Thread.best.move);
+      Thread.best.pv[1] = MoveNone;
+      Thread.best.value = c.value;
+      Thread.best.bound = SearchExact;
+      Thread.best.depth = c.depth;
 
       {
          quiet_t quiet;
          search_update_best();
       }
 
-      EXPECT_EQ(SearchRoot.score_dropped, c.dropped);
-      EXPECT_EQ(SearchRoot.stop_pending, c.pending);
-      EXPECT_EQ(SearchRoot.easy_move, c.easy);
+      EXPECT_EQ(Thread.root.score_dropped, c.dropped);
+      EXPECT_EQ(Thread.root.stop_pending, c.pending);
+      EXPECT_EQ(Thread.root.easy_move, c.easy);
    }
 }
 
@@ -659,7 +659,7 @@ TEST(Search, KeyStackRoom) {
 
    SearchInput.depth_limited = true;
    SearchInput.depth_limit = 5;
-   SearchInfo.poll_input = false;
+   Thread.info.poll_input = false;
    {
       quiet_t quiet;
       search();
@@ -667,8 +667,8 @@ TEST(Search, KeyStackRoom) {
 
    EXPECT_EQ(SearchInput.board->stack_size, 6); // the six reversible plies
    for (int i = 0; i < 6; i++) EXPECT_EQ(SearchInput.board->key_stack[i], recent[i]);
-   EXPECT_EQ(SearchBest.depth, 5);
-   EXPECT_TRUE(list_contain(SearchInput.root_moves, SearchBest.move));
+   EXPECT_EQ(Thread.best.depth, 5);
+   EXPECT_TRUE(list_contain(SearchInput.root_moves, Thread.best.move));
 
    // a node whose board has no room left is a leaf: its static evaluation
    prepare_direct_search();
@@ -677,7 +677,7 @@ TEST(Search, KeyStackRoom) {
    board->stack_size = StackSize - SearchStackMargin + 1;
 
    uint16_t pv[MaxHeight];
-   EXPECT_EQ(full_search(board, -ValueInf, +ValueInf, 4, 1, pv, NodePV), eval(board));
+   EXPECT_EQ(full_search(board, -ValueInf, +ValueInf, 4, 1, pv, NodePV), eval(board, Thread.cache));
    EXPECT_EQ(board->stack_size, StackSize - SearchStackMargin + 1);
 }
 
@@ -788,8 +788,8 @@ TEST(Search, PvLineKinds) {
 
    engine_setup();
    search_clear();
-   my_timer_reset(&SearchCurrent.timer);
-   my_timer_start(&SearchCurrent.timer);
+   my_timer_reset(&Thread.current.timer);
+   my_timer_start(&Thread.current.timer);
 
    board_t board[1];
    board_from_fen(board, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1");
@@ -807,13 +807,13 @@ TEST(Search, PvLineKinds) {
 
    for (const case_t & c : cases) {
 
-      SearchBest.value = c.value;
-      SearchBest.bound = c.bound;
-      SearchBest.depth = 1;
-      SearchBest.pv[0] = uint16_t(move_of("e2e4", board));
-      SearchBest.pv[1] = MoveNone;
-      SearchCurrent.max_height = 3;
-      SearchCurrent.node_count = 1234;
+      Thread.best.value = c.value;
+      Thread.best.bound = c.bound;
+      Thread.best.depth = 1;
+      Thread.best.pv[0] = uint16_t(move_of("e2e4", board));
+      Thread.best.pv[1] = MoveNone;
+      Thread.current.max_height = 3;
+      Thread.current.node_count = 1234;
 
       // the line, read back from a file standing in for standard output
       char path[] = "/tmp/test_search_pv_XXXXXX";

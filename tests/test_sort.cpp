@@ -24,12 +24,13 @@
 #include "search/value.h"
 #include "tests/support/engine.h"
 #include "tests/support/random_play.h"
+#include "search/search.h"
 
 namespace {
 
 struct Sort : ::testing::Test {
    static void SetUpTestSuite() { engine_setup(); }
-   void SetUp() override { sort_init(); }
+   void SetUp() override { sort_init(Thread.sort); }
 };
 
 const char * const SeedFens[] = {
@@ -78,9 +79,9 @@ int index_in(const list_t * list, int move) {
 // Random history statistics within the ranges the update rules keep.
 void randomise_history(prng_t * rng) {
    for (int i = 0; i < HistorySize; i++) {
-      History[i] = uint16_t(rng->below(4) == 0 ? 0 : rng->below(HistoryMax));
-      HistTot[i] = uint16_t(1 + rng->below(HistoryMax - 1));
-      HistHit[i] = uint16_t(1 + rng->below(HistTot[i]));
+      Thread.sort->history[i] = uint16_t(rng->below(4) == 0 ? 0 : rng->below(HistoryMax));
+      Thread.sort->hist_tot[i] = uint16_t(1 + rng->below(HistoryMax - 1));
+      Thread.sort->hist_hit[i] = uint16_t(1 + rng->below(Thread.sort->hist_tot[i]));
    }
 }
 
@@ -110,8 +111,8 @@ void check_full_picker(board_t * board, int height, int trans, int killer_1, int
 
    SCOPED_TRACE(where);
 
-   Killer[height][0] = uint16_t(killer_1);
-   Killer[height][1] = uint16_t(killer_2);
+   Thread.sort->killer[height][0] = uint16_t(killer_1);
+   Thread.sort->killer[height][1] = uint16_t(killer_2);
 
    attack_t attack[1];
    attack_set(attack, board);
@@ -121,7 +122,7 @@ void check_full_picker(board_t * board, int height, int trans, int killer_1, int
    board_copy(Saved, board);
 
    sort_t sort[1];
-   sort_init(sort, board, attack, 5, height, trans);
+   sort_init(sort, Thread.sort, board, attack, 5, height, trans);
 
    std::vector<int> got;
    std::vector<int> stages;
@@ -149,7 +150,7 @@ void check_full_picker(board_t * board, int height, int trans, int killer_1, int
       for (size_t i = 0; i < got.size(); i++) EXPECT_EQ(values[i], HistoryMax);
       if (trans != MoveNone && got.size() > 1) { EXPECT_EQ(got[0], trans); }
       for (size_t i = 1; i < got.size(); i++) {
-         ASSERT_GE(move_value(got[i - 1], board, height, trans), move_value(got[i], board, height, trans));
+         ASSERT_GE(move_value(got[i - 1], Thread.sort, board, height, trans), move_value(got[i], Thread.sort, board, height, trans));
       }
       return;
    }
@@ -170,7 +171,7 @@ void check_full_picker(board_t * board, int height, int trans, int killer_1, int
 
       if (stage == StageQuiet) {
          int index = history_index(move, board);
-         EXPECT_EQ(values[i], HistHit[index] * HistoryMax / HistTot[index]);
+         EXPECT_EQ(values[i], Thread.sort->hist_hit[index] * HistoryMax / Thread.sort->hist_tot[index]);
       } else {
          EXPECT_EQ(values[i], HistoryMax);
       }
@@ -191,8 +192,8 @@ void check_full_picker(board_t * board, int height, int trans, int killer_1, int
          ASSERT_EQ(move, killer_2);
          break;
       case StageQuiet: {
-         int h_prev = History[history_index(prev, board)];
-         int h_move = History[history_index(move, board)];
+         int h_prev = Thread.sort->history[history_index(prev, board)];
+         int h_move = Thread.sort->history[history_index(move, board)];
          ASSERT_GE(h_prev, h_move);
          if (h_prev == h_move) { ASSERT_LT(index_in(quiets, prev), index_in(quiets, move)); }
          break;
@@ -363,7 +364,7 @@ TEST_F(Sort, QuietOrderWithoutHistory) {
    ASSERT_EQ(quiet->size, 20);
 
    sort_t sort[1];
-   sort_init(sort, Board, attack, 3, 0, MoveNone);
+   sort_init(sort, Thread.sort, Board, attack, 3, 0, MoveNone);
    for (int i = 0; i < quiet->size; i++) {
       EXPECT_EQ(sort_next(sort), quiet->move[i]) << i;
       EXPECT_EQ(sort->value, HistoryMax);
@@ -372,7 +373,7 @@ TEST_F(Sort, QuietOrderWithoutHistory) {
 
    // the trans move comes first and is not repeated
    int trans = move_from_string("g1f3", Board);
-   sort_init(sort, Board, attack, 3, 0, trans);
+   sort_init(sort, Thread.sort, Board, attack, 3, 0, trans);
    EXPECT_EQ(sort_next(sort), trans);
    for (int i = 0; i < quiet->size; i++) {
       if (quiet->move[i] == trans) continue;
@@ -392,7 +393,7 @@ TEST_F(Sort, LosingCaptureComesLast) {
    attack_set(attack, Board);
 
    sort_t sort[1];
-   sort_init(sort, Board, attack, 3, 0, MoveNone);
+   sort_init(sort, Thread.sort, Board, attack, 3, 0, MoveNone);
    std::vector<int> got;
    for (int move; (move = sort_next(sort)) != MoveNone;) got.push_back(move);
    ASSERT_FALSE(got.empty());
@@ -412,11 +413,11 @@ TEST_F(Sort, KillerStage) {
 
    int e2e4 = move_from_string("e2e4", Board);
    int d2d4 = move_from_string("d2d4", Board);
-   Killer[7][0] = uint16_t(d2d4);
-   Killer[7][1] = uint16_t(e2e4);
+   Thread.sort->killer[7][0] = uint16_t(d2d4);
+   Thread.sort->killer[7][1] = uint16_t(e2e4);
 
    sort_t sort[1];
-   sort_init(sort, Board, attack, 3, 7, MoveNone);
+   sort_init(sort, Thread.sort, Board, attack, 3, 7, MoveNone);
    EXPECT_EQ(sort_next(sort), d2d4);
    EXPECT_EQ(sort->test, TestKiller);
    EXPECT_EQ(sort_next(sort), e2e4);
@@ -442,9 +443,9 @@ TEST_F(Sort, KillerStage) {
       attack_set(attack, Board);
       int killer = move_from_string(k.text, Board);
       ASSERT_NE(killer, MoveNone);
-      Killer[3][0] = uint16_t(killer);
-      Killer[3][1] = MoveNone;
-      sort_init(sort, Board, attack, 3, 3, MoveNone);
+      Thread.sort->killer[3][0] = uint16_t(killer);
+      Thread.sort->killer[3][1] = MoveNone;
+      sort_init(sort, Thread.sort, Board, attack, 3, 3, MoveNone);
       int move;
       std::vector<int> got;
       while ((move = sort_next(sort)) != MoveNone) {
@@ -458,15 +459,15 @@ TEST_F(Sort, KillerStage) {
    board_from_fen(Board, "4k3/1P6/8/3p4/4P3/8/P7/R3K2R w KQ - 0 1");
    attack_set(attack, Board);
    int castle = move_from_string("e1g1", Board);
-   Killer[3][0] = uint16_t(castle);
-   sort_init(sort, Board, attack, 3, 3, MoveNone);
+   Thread.sort->killer[3][0] = uint16_t(castle);
+   sort_init(sort, Thread.sort, Board, attack, 3, 3, MoveNone);
    int move;
    while ((move = sort_next(sort)) != MoveNone && sort->test != TestKiller) {}
    EXPECT_EQ(move, castle);
 
    board_from_fen(Board, "4k3/1P6/8/3p4/4P3/8/P7/R3K2R w Q - 0 1");
    attack_set(attack, Board);
-   sort_init(sort, Board, attack, 3, 3, MoveNone);
+   sort_init(sort, Thread.sort, Board, attack, 3, 3, MoveNone);
    while ((move = sort_next(sort)) != MoveNone) EXPECT_NE(move, castle);
 }
 
@@ -530,11 +531,11 @@ TEST_F(Sort, MoveValueRanges) {
       if (killer_1 == MoveNone) killer_1 = m;
       else if (killer_2 == MoveNone) killer_2 = m;
    }
-   Killer[9][0] = uint16_t(killer_1);
-   Killer[9][1] = uint16_t(killer_2);
+   Thread.sort->killer[9][0] = uint16_t(killer_1);
+   Thread.sort->killer[9][1] = uint16_t(killer_2);
 
    for (int m : legal) {
-      int v = move_value(m, Board, 9, trans);
+      int v = move_value(m, Thread.sort, Board, 9, trans);
       if (m == trans) {
          EXPECT_EQ(v, TransScore);
       } else if (move_is_tactical(m, Board) && capture_is_good(m, Board)) {
@@ -548,19 +549,19 @@ TEST_F(Sort, MoveValueRanges) {
       } else if (m == killer_2) {
          EXPECT_EQ(v, 3);
       } else {
-         EXPECT_EQ(v, History[history_index(m, Board)] + HistoryScore);
+         EXPECT_EQ(v, Thread.sort->history[history_index(m, Board)] + HistoryScore);
       }
    }
 
    // note_moves gives those values, but leaves a one-move list alone
    list_t list[1];
    gen_legal_moves(list, Board);
-   note_moves(list, Board, 9, trans);
-   for (int i = 0; i < list->size; i++) EXPECT_EQ(list->value[i], move_value(list->move[i], Board, 9, trans));
+   note_moves(list, Thread.sort, Board, 9, trans);
+   for (int i = 0; i < list->size; i++) EXPECT_EQ(list->value[i], move_value(list->move[i], Thread.sort, Board, 9, trans));
 
    list->size = 1;
    list->value[0] = 1234;
-   note_moves(list, Board, 9, trans);
+   note_moves(list, Thread.sort, Board, 9, trans);
    EXPECT_EQ(list->value[0], 1234);
 }
 
@@ -573,11 +574,11 @@ TEST_F(Sort, HistoryHitRate) {
    int e2e4 = move_from_string("e2e4", Board);
    int g1f3 = move_from_string("g1f3", Board);
 
-   history_good(e2e4, Board);
-   history_bad(e2e4, Board);
+   history_good(Thread.sort, e2e4, Board);
+   history_bad(Thread.sort, e2e4, Board);
 
    sort_t sort[1];
-   sort_init(sort, Board, attack, 3, 0, MoveNone);
+   sort_init(sort, Thread.sort, Board, attack, 3, 0, MoveNone);
    bool seen_e2e4 = false, seen_g1f3 = false;
    for (int move; (move = sort_next(sort)) != MoveNone;) {
       if (move == e2e4) {
@@ -596,32 +597,32 @@ TEST_F(Sort, HistoryHitRate) {
    board_from_fen(Board, "4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1");
    int exd5 = move_from_string("e4d5", Board);
    int index = history_index(exd5, Board);
-   history_good(exd5, Board);
-   history_bad(exd5, Board);
-   EXPECT_EQ(HistTot[index], 1);
-   EXPECT_EQ(HistHit[index], 1);
+   history_good(Thread.sort, exd5, Board);
+   history_bad(Thread.sort, exd5, Board);
+   EXPECT_EQ(Thread.sort->hist_tot[index], 1);
+   EXPECT_EQ(Thread.sort->hist_hit[index], 1);
 
    // an entry that passes the limit halves its two counters, rounding up
    board_from_fen(Board, StartFen);
    index = history_index(e2e4, Board);
-   HistTot[index] = HistoryMax - 1;
-   HistHit[index] = 100;
-   history_bad(e2e4, Board);
-   EXPECT_EQ(HistTot[index], 8192);
-   EXPECT_EQ(HistHit[index], 50);
+   Thread.sort->hist_tot[index] = HistoryMax - 1;
+   Thread.sort->hist_hit[index] = 100;
+   history_bad(Thread.sort, e2e4, Board);
+   EXPECT_EQ(Thread.sort->hist_tot[index], 8192);
+   EXPECT_EQ(Thread.sort->hist_hit[index], 50);
 
-   HistTot[index] = HistoryMax - 1;
-   HistHit[index] = 100;
-   history_good(e2e4, Board);
-   EXPECT_EQ(HistTot[index], 8192);
-   EXPECT_EQ(HistHit[index], 51);
+   Thread.sort->hist_tot[index] = HistoryMax - 1;
+   Thread.sort->hist_hit[index] = 100;
+   history_good(Thread.sort, e2e4, Board);
+   EXPECT_EQ(Thread.sort->hist_tot[index], 8192);
+   EXPECT_EQ(Thread.sort->hist_hit[index], 51);
 
    // below the limit nothing is halved
-   HistTot[index] = HistoryMax - 2;
-   HistHit[index] = 9;
-   history_bad(e2e4, Board);
-   EXPECT_EQ(HistTot[index], HistoryMax - 1);
-   EXPECT_EQ(HistHit[index], 9);
+   Thread.sort->hist_tot[index] = HistoryMax - 2;
+   Thread.sort->hist_hit[index] = 9;
+   history_bad(Thread.sort, e2e4, Board);
+   EXPECT_EQ(Thread.sort->hist_tot[index], HistoryMax - 1);
+   EXPECT_EQ(Thread.sort->hist_hit[index], 9);
 }
 
 TEST_F(Sort, GoodMoveKillersAndHistory) {
@@ -631,74 +632,74 @@ TEST_F(Sort, GoodMoveKillersAndHistory) {
    int b = move_from_string("d2d4", Board);
    int c = move_from_string("g1f3", Board);
 
-   good_move(a, Board, 2, 5);
-   EXPECT_EQ(Killer[5][0], a);
-   EXPECT_EQ(Killer[5][1], MoveNone);
-   good_move(b, Board, 2, 5);
-   EXPECT_EQ(Killer[5][0], b);
-   EXPECT_EQ(Killer[5][1], a);
-   good_move(b, Board, 2, 5); // already first: nothing moves
-   EXPECT_EQ(Killer[5][0], b);
-   EXPECT_EQ(Killer[5][1], a);
-   good_move(a, Board, 2, 5); // second moves to first
-   EXPECT_EQ(Killer[5][0], a);
-   EXPECT_EQ(Killer[5][1], b);
-   EXPECT_EQ(Killer[4][0], MoveNone); // other heights untouched
+   good_move(Thread.sort, a, Board, 2, 5);
+   EXPECT_EQ(Thread.sort->killer[5][0], a);
+   EXPECT_EQ(Thread.sort->killer[5][1], MoveNone);
+   good_move(Thread.sort, b, Board, 2, 5);
+   EXPECT_EQ(Thread.sort->killer[5][0], b);
+   EXPECT_EQ(Thread.sort->killer[5][1], a);
+   good_move(Thread.sort, b, Board, 2, 5); // already first: nothing moves
+   EXPECT_EQ(Thread.sort->killer[5][0], b);
+   EXPECT_EQ(Thread.sort->killer[5][1], a);
+   good_move(Thread.sort, a, Board, 2, 5); // second moves to first
+   EXPECT_EQ(Thread.sort->killer[5][0], a);
+   EXPECT_EQ(Thread.sort->killer[5][1], b);
+   EXPECT_EQ(Thread.sort->killer[4][0], MoveNone); // other heights untouched
 
-   EXPECT_EQ(History[history_index(a, Board)], 2 * 2 * 2);
-   EXPECT_EQ(History[history_index(b, Board)], 2 * 2 * 2);
+   EXPECT_EQ(Thread.sort->history[history_index(a, Board)], 2 * 2 * 2);
+   EXPECT_EQ(Thread.sort->history[history_index(b, Board)], 2 * 2 * 2);
 
    // a capture changes neither killers nor history
    board_from_fen(Board, "4k3/8/8/3p4/4P3/8/8/4K3 w - - 0 1");
    int exd5 = move_from_string("e4d5", Board);
-   good_move(exd5, Board, 10, 5);
-   EXPECT_EQ(Killer[5][0], a);
-   EXPECT_EQ(History[history_index(exd5, Board)], 0);
+   good_move(Thread.sort, exd5, Board, 10, 5);
+   EXPECT_EQ(Thread.sort->killer[5][0], a);
+   EXPECT_EQ(Thread.sort->history[history_index(exd5, Board)], 0);
 
    // an entry at HistoryMax - 84 that gains 100 halves the whole table, rounding up
    board_from_fen(Board, StartFen);
    int ia = history_index(a, Board);
    int ic = history_index(c, Board);
-   for (int i = 0; i < HistorySize; i++) History[i] = uint16_t(i % 7);
-   History[ia] = HistoryMax - 84;
-   History[ic] = 5;
+   for (int i = 0; i < HistorySize; i++) Thread.sort->history[i] = uint16_t(i % 7);
+   Thread.sort->history[ia] = HistoryMax - 84;
+   Thread.sort->history[ic] = 5;
    int zero = (ia + 7 - ia % 7) % HistorySize; // an entry holding 0
    if (zero == ia || zero == ic) zero = (zero + 7) % HistorySize;
-   ASSERT_EQ(History[zero], 0);
+   ASSERT_EQ(Thread.sort->history[zero], 0);
 
-   good_move(a, Board, 10, 6);
-   EXPECT_EQ(History[ia], (HistoryMax - 84 + 100 + 1) / 2);
-   EXPECT_EQ(History[ic], 3);
-   EXPECT_EQ(History[zero], 0);
+   good_move(Thread.sort, a, Board, 10, 6);
+   EXPECT_EQ(Thread.sort->history[ia], (HistoryMax - 84 + 100 + 1) / 2);
+   EXPECT_EQ(Thread.sort->history[ic], 3);
+   EXPECT_EQ(Thread.sort->history[zero], 0);
    for (int i = 0; i < HistorySize; i++) {
       if (i == ia || i == ic) continue;
-      ASSERT_EQ(History[i], (i % 7 + 1) / 2) << i;
+      ASSERT_EQ(Thread.sort->history[i], (i % 7 + 1) / 2) << i;
    }
 
    // reaching HistoryMax - 1 does not halve, reaching HistoryMax does
-   History[ic] = HistoryMax - 1 - 4;
-   good_move(c, Board, 2, 6);
-   EXPECT_EQ(History[ic], HistoryMax - 1);
-   EXPECT_EQ(History[ia], (HistoryMax - 84 + 100 + 1) / 2);
+   Thread.sort->history[ic] = HistoryMax - 1 - 4;
+   good_move(Thread.sort, c, Board, 2, 6);
+   EXPECT_EQ(Thread.sort->history[ic], HistoryMax - 1);
+   EXPECT_EQ(Thread.sort->history[ia], (HistoryMax - 84 + 100 + 1) / 2);
 
-   History[ic] = HistoryMax - 4;
-   good_move(c, Board, 2, 6);
-   EXPECT_EQ(History[ic], HistoryMax / 2);
-   EXPECT_EQ(History[ia], ((HistoryMax - 84 + 100 + 1) / 2 + 1) / 2);
+   Thread.sort->history[ic] = HistoryMax - 4;
+   good_move(Thread.sort, c, Board, 2, 6);
+   EXPECT_EQ(Thread.sort->history[ic], HistoryMax / 2);
+   EXPECT_EQ(Thread.sort->history[ia], ((HistoryMax - 84 + 100 + 1) / 2 + 1) / 2);
 }
 
 TEST_F(Sort, StageTable) {
 
    // Code and the sequence starts, and the reset of the tables
-   Killer[12][1] = 77;
-   History[5] = 99;
-   HistHit[5] = 3;
-   HistTot[5] = 4;
-   sort_init();
-   EXPECT_EQ(Killer[12][1], MoveNone);
-   EXPECT_EQ(History[5], 0);
-   EXPECT_EQ(HistHit[5], 1);
-   EXPECT_EQ(HistTot[5], 1);
+   Thread.sort->killer[12][1] = 77;
+   Thread.sort->history[5] = 99;
+   Thread.sort->hist_hit[5] = 3;
+   Thread.sort->hist_tot[5] = 4;
+   sort_init(Thread.sort);
+   EXPECT_EQ(Thread.sort->killer[12][1], MoveNone);
+   EXPECT_EQ(Thread.sort->history[5], 0);
+   EXPECT_EQ(Thread.sort->hist_hit[5], 1);
+   EXPECT_EQ(Thread.sort->hist_tot[5], 1);
 
    const int expected[15] = { GenEvasion, GenEnd,
                               GenTrans, GenGoodCapture, GenKiller, GenQuiet, GenBadCapture, GenEnd,

@@ -426,7 +426,7 @@ TEST(Syzygy, SearchNodesInTheTablesEndWithTheirScore) {
    load_test_tables();
    trans_clear(Trans);
    search_clear();
-   SearchInfo.poll_input = false;
+   Thread.info.poll_input = false;
 
    static board_t board[1];
    list_t moves[1];
@@ -450,19 +450,19 @@ TEST(Syzygy, SearchNodesInTheTablesEndWithTheirScore) {
       ASSERT_TRUE(expected == ValueDraw || value_is_tb(expected)) << expected;
       ASSERT_FALSE(value_is_mate(expected));
 
-      int64_t hits = SearchCurrent.tb_hits;
+      int64_t hits = Thread.current.tb_hits;
       uint16_t pv[MaxHeight];
       int value = full_search(board, -ValueInf, +ValueInf, depth, height, pv, NodePV);
 
       EXPECT_EQ(value, expected);
 
       // the engine's own draw knowledge answers first (and agrees)
-      if (recog_draw(board)) {
-         EXPECT_EQ(SearchCurrent.tb_hits, hits);
+      if (recog_draw(board, Thread.cache->material)) {
+         EXPECT_EQ(Thread.current.tb_hits, hits);
          continue;
       }
 
-      EXPECT_EQ(SearchCurrent.tb_hits, hits + 1);
+      EXPECT_EQ(Thread.current.tb_hits, hits + 1);
       EXPECT_EQ(pv[0], MoveNone);
 
       int move, min_depth, max_depth, min_value, max_value;
@@ -542,20 +542,20 @@ TEST(Syzygy, RootSearchKeepsTheVerdict) {
       board_from_fen(SearchInput.board, fen.c_str());
       SearchInput.depth_limited = true;
       SearchInput.depth_limit = 4;
-      SearchInfo.poll_input = false;
+      Thread.info.poll_input = false;
       {
          quiet_t quiet;
          search();
       }
 
-      EXPECT_TRUE(SearchRoot.tb_root);
-      EXPECT_EQ(SearchRoot.tb_value, verdict);
-      EXPECT_TRUE(list_contains(ranked, SearchBest.move));
+      EXPECT_TRUE(Thread.root.tb_root);
+      EXPECT_EQ(Thread.root.tb_value, verdict);
+      EXPECT_TRUE(list_contains(ranked, Thread.best.move));
       EXPECT_EQ(SearchInput.root_moves->size, ranked->size);
-      EXPECT_GE(SearchCurrent.tb_hits, hits);
+      EXPECT_GE(Thread.current.tb_hits, hits);
       // a mate the search sees agrees with the verdict
-      if (value_is_mate(SearchBest.value)) {
-         EXPECT_EQ(SearchBest.value > 0, verdict > 0);
+      if (value_is_mate(Thread.best.value)) {
+         EXPECT_EQ(Thread.best.value > 0, verdict > 0);
       }
    }
 }

@@ -54,8 +54,8 @@ TEST_F(Threads, LegalBestMoveAndNodeSumFromEveryCount) {
 
    for (const char * fen : Fens) {
       engine_search_fen(fen, Depth);
-      alone.push_back(SearchCurrent.node_count);
-      EXPECT_EQ(search_node_count(), SearchCurrent.node_count);
+      alone.push_back(Thread.current.node_count);
+      EXPECT_EQ(search_node_count(), Thread.current.node_count);
    }
 
    for (int count : { 2, 3, 8, 1 }) {
@@ -74,17 +74,17 @@ TEST_F(Threads, LegalBestMoveAndNodeSumFromEveryCount) {
          gen_legal_moves(legal, board);
 
          if (legal->size == 0) {
-            EXPECT_EQ(SearchBest.move, MoveNone);
+            EXPECT_EQ(Thread.best.move, MoveNone);
          } else {
-            EXPECT_TRUE(list_contain(legal, SearchBest.move));
-            EXPECT_EQ(SearchBest.pv[0], SearchBest.move);
-            EXPECT_EQ(SearchBest.depth, legal->size == 1 ? 4 : Depth);
+            EXPECT_TRUE(list_contain(legal, Thread.best.move));
+            EXPECT_EQ(Thread.best.pv[0], Thread.best.move);
+            EXPECT_EQ(Thread.best.depth, legal->size == 1 ? 4 : Depth);
          }
 
-         EXPECT_EQ(search_node_count(), SearchCurrent.node_count + search_threads_node_count());
+         EXPECT_EQ(search_node_count(), Thread.current.node_count + search_threads_node_count());
 
          if (count == 1) {
-            EXPECT_EQ(SearchCurrent.node_count, alone[i]);
+            EXPECT_EQ(Thread.current.node_count, alone[i]);
             EXPECT_EQ(search_threads_node_count(), 0);
          } else if (legal->size >= 2) {
             // every helper takes part in a search of several moves
@@ -142,6 +142,44 @@ TEST_F(Threads, TableProbesNeverMixTwoWrites) {
 
    EXPECT_EQ(mixed.load(), 0);
    EXPECT_GT(found.load(), 0);
+
+   trans_free(table);
+}
+
+// The hashfull count while several threads store at once: each new entry is
+// counted once, by the thread that wrote it, and the report sums them all
+// (one count that every thread wrote lost increments when two threads
+// counted at the same moment).
+TEST_F(Threads, HashfullCountsEveryThreadsEntries) {
+
+   constexpr int ThreadCount = 4;
+   constexpr int PerThread = 1000; // one entry in each of 1000 clusters per thread
+   constexpr uint32_t Positions = 1u << 14;
+
+   trans table[1];
+   trans_init(table);
+   trans_alloc(table, Positions);
+
+   auto work = [&](int id) {
+      Thread.id = id; // the count the thread writes
+      for (int i = 0; i < PerThread; i++) {
+         // a cluster of its own for every store: 4 apart, and the threads on different thousands
+         uint32_t index = uint32_t(4 * (id * PerThread + i));
+         uint64_t key = (uint64_t(0x51ED2700u + uint32_t(index)) << 32) | index;
+         trans_store(table, key, 0x1000 + i, 5, -10, 10);
+         trans_store(table, key, 0x1000 + i, 6, -10, 10); // the same entry again: not new
+      }
+   };
+
+   std::vector<std::thread> threads;
+   for (int t = 0; t < ThreadCount; t++) threads.emplace_back(work, t);
+   for (std::thread & thread : threads) thread.join();
+
+   EXPECT_EQ(trans_filled(table), ThreadCount * PerThread);
+   EXPECT_DOUBLE_EQ(trans_hashfull(table), ThreadCount * PerThread * 1000.0 / (Positions + 3));
+
+   trans_inc_date(table);
+   EXPECT_EQ(trans_filled(table), 0);
 
    trans_free(table);
 }

@@ -298,7 +298,7 @@ TEST(Trans, Cases) {
             EXPECT_FALSE(is_present(table, s.key));
             break;
          case Filled:
-            EXPECT_EQ(table->filled, s.move);
+            EXPECT_EQ(trans_filled(table), s.move);
             EXPECT_DOUBLE_EQ(trans_hashfull(table), s.move * 1000.0 / (Positions + 3));
             break;
          }
@@ -338,7 +338,7 @@ TEST(Trans, AllocAndClear) {
       trans_clear(table);
 
       EXPECT_EQ(table->date, 0);
-      EXPECT_EQ(table->filled, 0);
+      EXPECT_EQ(trans_filled(table), 0);
       for (uint32_t i = 0; i < table->entry_count; i++) {
          const entry_t & e = table->entries[i];
          EXPECT_EQ(e.lock, 0u);

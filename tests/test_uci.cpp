@@ -1018,7 +1018,7 @@ TEST(Parse, GoLimits) {
          EXPECT_NEAR(SearchInput.hard_time_limit, c.hard, 1e-9);
       }
       EXPECT_EQ(SearchInput.infinite, c.infinite);
-      EXPECT_LT(SearchCurrent.node_count, 10000);
+      EXPECT_LT(Thread.current.node_count, 10000);
 
       EXPECT_FALSE(Searching);
       EXPECT_EQ(Delay, c.infinite); // the move waits for stop or ponderhit

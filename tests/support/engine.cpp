@@ -37,7 +37,7 @@ void engine_search_fen(const char fen[], int depth) {
 
    SearchInput.depth_limited = true;
    SearchInput.depth_limit = depth;
-   SearchInfo.poll_input = false;
+   Thread.info.poll_input = false;
 
    quiet_t quiet;
    search();

@@ -10,7 +10,7 @@
 void engine_setup();
 
 // A fixed-depth search of the FEN from an empty table, without reading input
-// or printing; the result is in SearchBest (engine_setup first, if not yet).
+// or printing; the result is in Thread.best (engine_setup first, if not yet).
 void engine_search_fen(const char fen[], int depth);
 
 // Sends standard output (the search's info lines) to /dev/null while alive.
