@@ -42,16 +42,14 @@ void eval_init() {
 
    // 1. piece-square sums and material
 
-   material_info_t mat_info[1];
-   material_get_info(mat_info, cache->material, board);
+   const material_info_t * mat_info = material_get_info(cache->material, board);
 
    int opening = board->pst_opening + mat_info->opening;
    int endgame = board->pst_endgame + mat_info->endgame;
 
    // 2. pawn structure
 
-   pawn_info_t pawn_info[1];
-   pawn_get_info(pawn_info, cache->pawn, board);
+   const pawn_info_t * pawn_info = pawn_get_info(cache->pawn, board);
 
    opening += pawn_info->opening;
    endgame += pawn_info->endgame;
@@ -417,11 +415,9 @@ void eval_terms(const board_t * board, eval_cache_t * cache, eval_terms_t * term
 
    *terms = eval_terms_t();
 
-   material_info_t mat_info[1];
-   material_get_info(mat_info, cache->material, board);
+   const material_info_t * mat_info = material_get_info(cache->material, board);
 
-   pawn_info_t pawn_info[1];
-   pawn_get_info(pawn_info, cache->pawn, board);
+   const pawn_info_t * pawn_info = pawn_get_info(cache->pawn, board);
 
    terms->material[0] = mat_info->opening;
    terms->material[1] = mat_info->endgame;

@@ -87,10 +87,11 @@ void material_comp_info(material_info_t * info, const board_t * board);
 int material_board_ending(const board_t * board);
 
 // The material record of the board, from the cache or computed and stored on
-// a miss (inline: every evaluation asks, and most find their entry).
-inline void material_get_info(material_info_t * info, material_t * cache, const board_t * board) {
+// a miss (inline: every evaluation asks, and most find their entry). The
+// record is read in place, valid until the cache's next look-up: the same
+// fields a copy would hold, without copying them at every evaluation.
+inline const material_info_t * material_get_info(material_t * cache, const board_t * board) {
 
-   assert(info != nullptr);
    assert(board != nullptr);
    assert(cache != nullptr && cache->table != nullptr);
 
@@ -98,16 +99,13 @@ inline void material_get_info(material_info_t * info, material_t * cache, const 
    material_info_t * entry = &cache->table[uint32_t(key) & cache->index_mask];
 
    // 1. hit
-   if (entry->key == key) {
-      *info = *entry;
-      return;
-   }
+   if (entry->key == key) return entry;
 
    // 2. miss: compute and always replace
-   material_comp_info(info, board);
-
-   *entry = *info;
+   material_comp_info(entry, board);
    entry->key = key;
+
+   return entry;
 }
 
 #endif // !defined QUORVIL_EVAL_MATERIAL_H

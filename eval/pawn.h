@@ -86,10 +86,11 @@ void pawn_free(pawn_t * cache);
 void pawn_comp_info(pawn_info_t * info, const board_t * board);
 
 // The pawn record of the board, from the cache or computed and stored on a
-// miss (inline: every evaluation asks, and most find their entry).
-inline void pawn_get_info(pawn_info_t * info, pawn_t * cache, const board_t * board) {
+// miss (inline: every evaluation asks, and most find their entry). The
+// record is read in place, valid until the cache's next look-up: the same
+// fields a copy would hold, without copying them at every evaluation.
+inline const pawn_info_t * pawn_get_info(pawn_t * cache, const board_t * board) {
 
-   assert(info != nullptr);
    assert(board != nullptr);
    assert(cache != nullptr && cache->table != nullptr);
 
@@ -97,16 +98,13 @@ inline void pawn_get_info(pawn_info_t * info, pawn_t * cache, const board_t * bo
    pawn_info_t * entry = &cache->table[uint32_t(key) & cache->index_mask];
 
    // hit
-   if (entry->key == key) {
-      *info = *entry;
-      return;
-   }
+   if (entry->key == key) return entry;
 
    // miss: compute and always replace
-   pawn_comp_info(info, board);
-
-   *entry = *info;
+   pawn_comp_info(entry, board);
    entry->key = key;
+
+   return entry;
 }
 
 // y_min up to the third relative rank rising to y_max on the seventh, by Bonus[x].

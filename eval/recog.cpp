@@ -395,8 +395,7 @@ bool recog_draw(const board_t * board, material_t * cache) {
    if (board->total_count > 4) return false;
 
    // 2. an ending the recogniser knows
-   material_info_t mat_info[1];
-   material_get_info(mat_info, cache, board);
+   const material_info_t * mat_info = material_get_info(cache, board);
 
    if ((mat_info->flags & EndingRecogFlag) == 0) return false;
 

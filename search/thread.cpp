@@ -15,6 +15,7 @@
 #include "frontend/util.h"
 #include "position/board.h"
 #include "search/search.h"
+#include "search/trans.h"
 
 // What one thread publishes while it searches, on a cache line of its own so
 // that the owner's stores do not slow down the other threads.
@@ -104,23 +105,27 @@ void search_threads_set(int count) {
    if (count < 1) count = 1;
    if (count > ThreadsMax) count = ThreadsMax;
 
-   if (count == Pool->count) return;
+   if (count != Pool->count) {
 
-   search_threads_join();
+      search_threads_join();
 
-   // a system that refuses more threads leaves the pool with those it gave
-   int made = 1;
+      // a system that refuses more threads leaves the pool with those it gave
+      int made = 1;
 
-   for (int id = 1; id < count; id++) {
-      try {
-         Pool->helpers[id] = new std::thread(search_helper_thread, id, Pool->generation);
-      } catch (const std::system_error &) {
-         break;
+      for (int id = 1; id < count; id++) {
+         try {
+            Pool->helpers[id] = new std::thread(search_helper_thread, id, Pool->generation);
+         } catch (const std::system_error &) {
+            break;
+         }
+         made++;
       }
-      made++;
+
+      Pool->count = made;
    }
 
-   Pool->count = made;
+   // the table's writes announce themselves only while another thread may read them
+   trans_set_concurrent(Trans, Pool->count > 1);
 }
 
 int search_threads_count() {

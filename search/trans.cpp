@@ -29,8 +29,10 @@ static void trans_set_date(trans * table, int date) {
 }
 
 // Begins a write of the entry: its version from even to odd. False while
-// another thread writes it; the store is then dropped (never with one thread).
-static inline bool trans_write_begin(entry_t * entry) {
+// another thread writes it; the store is then dropped. With one thread no
+// reader can meet a write half done, so the version stays as it is (even).
+static inline bool trans_write_begin(const trans * table, entry_t * entry) {
+   if (!table->concurrent) return true;
    std::atomic_ref<uint8_t> version(entry->version);
    uint8_t even = version.load(std::memory_order_relaxed);
    return (even & 1) == 0
@@ -38,7 +40,8 @@ static inline bool trans_write_begin(entry_t * entry) {
 }
 
 // Ends the write: the version even again.
-static inline void trans_write_end(entry_t * entry) {
+static inline void trans_write_end(const trans * table, entry_t * entry) {
+   if (!table->concurrent) return;
    std::atomic_ref<uint8_t> version(entry->version);
    version.store(uint8_t(version.load(std::memory_order_relaxed) + 1), std::memory_order_release);
 }
@@ -61,8 +64,14 @@ void trans_init(trans * table) {
    table->entries = nullptr;
    table->entry_count = 0;
    table->index_mask = 0;
+   table->concurrent = true;
 
    trans_clear(table);
+}
+
+void trans_set_concurrent(trans * table, bool concurrent) {
+
+   table->concurrent = concurrent;
 }
 
 void trans_alloc(trans * table, uint32_t positions) {
@@ -109,12 +118,13 @@ void trans_clear(trans * table) {
    blank.max_value = +ValueInf;
 
    // every entry gets the same 16 bytes: copied as one block (which the
-   // compiler makes one vector store) they leave the table as field-by-field
-   // writes would, in a fraction of the instructions; no search runs meanwhile
+   // compiler makes one vector store, 32 to a turn of the loop) they leave
+   // the table as field-by-field writes would, in a fraction of the
+   // instructions; no search runs meanwhile
    entry_t * entries = table->entries;
    size_t count = table->entry_count;
 
-#pragma GCC unroll 8
+#pragma GCC unroll 32
    for (size_t i = 0; i < count; i++) std::memcpy(&entries[i], &blank, sizeof(entry_t));
 }
 
@@ -150,9 +160,9 @@ void trans_store(trans * table, uint64_t key, int move, int depth, int min_value
       if (trans_get(entry->lock) == lock) {
 
          // another thread may have put another position here meanwhile
-         if (!trans_write_begin(entry)) return;
+         if (!trans_write_begin(table, entry)) return;
          if (trans_get(entry->lock) != lock) {
-            trans_write_end(entry);
+            trans_write_end(table, entry);
             return;
          }
 
@@ -176,7 +186,7 @@ void trans_store(trans * table, uint64_t key, int move, int depth, int min_value
             trans_put(entry->max_depth, int8_t(depth));
          }
 
-         trans_write_end(entry);
+         trans_write_end(table, entry);
          return;
       }
 
@@ -192,7 +202,7 @@ void trans_store(trans * table, uint64_t key, int move, int depth, int min_value
    assert(best_entry != nullptr);
    entry = best_entry;
 
-   if (!trans_write_begin(entry)) return;
+   if (!trans_write_begin(table, entry)) return;
 
    if (trans_is_new(table, entry)) trans_count_new(table);
 
@@ -206,7 +216,7 @@ void trans_store(trans * table, uint64_t key, int move, int depth, int min_value
    trans_put(entry->max_value, int16_t(max_value));
    trans_put(entry->max_depth, int8_t(max_value < +ValueInf ? depth : DepthNone));
 
-   trans_write_end(entry);
+   trans_write_end(table, entry);
 }
 
 int trans_filled(const trans * table) {

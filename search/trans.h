@@ -50,6 +50,8 @@ struct trans {
    uint32_t index_mask; // index positions - 1 (a power of two minus one)
    int date; // current date, 0 .. 15 (changed only while no search runs)
    int date_age[TransDateNb]; // (date - d) mod 16 for each date d
+   bool concurrent; // several threads may write at once: each write makes version odd while it lasts
+                    // (true after trans_init; changed only while no search runs)
    // entries written with the current date (the hashfull count), by thread id:
    // each thread counts in a cache line of its own, as one count that every
    // thread wrote would travel between the cores at each new entry
@@ -67,6 +69,9 @@ void trans_init(trans * table);
 void trans_alloc(trans * table, uint32_t positions);
 // Releases the storage; the table is left without storage.
 void trans_free(trans * table);
+// Tells the table whether several threads may write it at once (only while
+// no search runs); one thread alone needs no write protocol.
+void trans_set_concurrent(trans * table, bool concurrent);
 // Empties every entry and resets the date and the hashfull count.
 void trans_clear(trans * table);
 // Advances the date by one search (entries are kept but age by one).

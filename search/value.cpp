@@ -8,6 +8,10 @@
 // band: read back deeper than they can reach, they stay wins (or losses).
 int value_to_trans(int value, int height) {
 
+   // an ordinary score, the common case, is kept as it is: one range test
+   // in place of the four below, which all fail for it
+   if (unsigned(value + (ValueTbWinMin - 1)) < unsigned(2 * (ValueTbWinMin - 1) + 1)) return value;
+
    if (value < -ValueEvalInf) {
       value -= height;
    } else if (value > +ValueEvalInf) {
@@ -24,6 +28,10 @@ int value_to_trans(int value, int height) {
 }
 
 int value_from_trans(int value, int height) {
+
+   // an ordinary score, the common case, is kept as it is: one range test
+   // in place of the four below, which all fail for it
+   if (unsigned(value + (ValueTbWinMin - 1)) < unsigned(2 * (ValueTbWinMin - 1) + 1)) return value;
 
    if (value < -ValueEvalInf) {
       value += height;

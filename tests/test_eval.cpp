@@ -55,7 +55,7 @@ board_t * fixture_board(const char fen[]) {
 pair_t piece_term(const char fen[]) {
    board_t * board = fixture_board(fen);
    pawn_info_t pawn_info[1];
-   pawn_get_info(pawn_info, Thread.cache->pawn, board);
+   *pawn_info = *pawn_get_info(Thread.cache->pawn, board);
    pair_t pair;
    eval_piece(board, pawn_info, &pair.opening, &pair.endgame);
    return pair;
@@ -64,9 +64,9 @@ pair_t piece_term(const char fen[]) {
 pair_t king_term(const char fen[]) {
    board_t * board = fixture_board(fen);
    material_info_t mat_info[1];
-   material_get_info(mat_info, Thread.cache->material, board);
+   *mat_info = *material_get_info(Thread.cache->material, board);
    pawn_info_t pawn_info[1];
-   pawn_get_info(pawn_info, Thread.cache->pawn, board);
+   *pawn_info = *pawn_get_info(Thread.cache->pawn, board);
    pair_t pair;
    eval_king(board, mat_info, pawn_info, &pair.opening, &pair.endgame);
    return pair;
@@ -75,7 +75,7 @@ pair_t king_term(const char fen[]) {
 pair_t passer_term(const char fen[]) {
    board_t * board = fixture_board(fen);
    pawn_info_t pawn_info[1];
-   pawn_get_info(pawn_info, Thread.cache->pawn, board);
+   *pawn_info = *pawn_get_info(Thread.cache->pawn, board);
    pair_t pair;
    eval_passer(board, pawn_info, &pair.opening, &pair.endgame);
    return pair;
@@ -150,8 +150,8 @@ TEST_F(Eval, TermsAddToTheirTotals) {
 
    material_info_t mat_info[1];
    pawn_info_t pawn_info[1];
-   material_get_info(mat_info, Thread.cache->material, board);
-   pawn_get_info(pawn_info, Thread.cache->pawn, board);
+   *mat_info = *material_get_info(Thread.cache->material, board);
+   *pawn_info = *pawn_get_info(Thread.cache->pawn, board);
 
    pair_t alone;
    eval_piece(board, pawn_info, &alone.opening, &alone.endgame);
@@ -320,8 +320,8 @@ bool turn_enters_eval(const board_t * board) {
 
    material_info_t mat_info[1];
    pawn_info_t pawn_info[1];
-   material_get_info(mat_info, Thread.cache->material, board);
-   pawn_get_info(pawn_info, Thread.cache->pawn, board);
+   *mat_info = *material_get_info(Thread.cache->material, board);
+   *pawn_info = *pawn_get_info(Thread.cache->pawn, board);
 
    for (int me = 0; me < 2; me++) {
       if (pawn_info->passed_files[me] != 0 && board->piece_count[me ^ 1] < 2) return true;
@@ -531,7 +531,7 @@ TEST_F(Eval, CachesAgreeWithComputation) {
       board_from_fen(board, fen.c_str());
 
       material_info_t mat_cached[1], mat_fresh[1];
-      material_get_info(mat_cached, Thread.cache->material, board);
+      *mat_cached = *material_get_info(Thread.cache->material, board);
       material_comp_info(mat_fresh, board);
       ASSERT_EQ(mat_cached->ending, mat_fresh->ending) << fen;
       ASSERT_EQ(mat_cached->flags, mat_fresh->flags) << fen;
@@ -541,7 +541,7 @@ TEST_F(Eval, CachesAgreeWithComputation) {
       ASSERT_EQ(mat_cached->opening, mat_fresh->opening) << fen;
 
       pawn_info_t pawn_cached[1], pawn_fresh[1];
-      pawn_get_info(pawn_cached, Thread.cache->pawn, board);
+      *pawn_cached = *pawn_get_info(Thread.cache->pawn, board);
       pawn_comp_info(pawn_fresh, board);
       ASSERT_EQ(pawn_cached->opening, pawn_fresh->opening) << fen;
       ASSERT_EQ(pawn_cached->endgame, pawn_fresh->endgame) << fen;
@@ -594,7 +594,7 @@ TEST_F(Eval, CacheSlotSharersAreToldApart) {
          EXPECT_EQ(eval(second, Thread.cache), fresh);
 
          pawn_info_t cached[1], computed[1];
-         pawn_get_info(cached, Thread.cache->pawn, second);
+         *cached = *pawn_get_info(Thread.cache->pawn, second);
          pawn_comp_info(computed, second);
          EXPECT_EQ(cached->passed_files[White], computed->passed_files[White]);
          EXPECT_EQ(cached->passed_files[Black], computed->passed_files[Black]);
@@ -708,7 +708,7 @@ TEST_F(Eval, ClampAtTheLargestNonMateScore) {
    int black = eval(board, Thread.cache);
 
    material_info_t mat_info[1];
-   material_get_info(mat_info, Thread.cache->material, board);
+   *mat_info = *material_get_info(Thread.cache->material, board);
 
    rebuild_tables("Material", "100");
 

@@ -221,7 +221,7 @@ TEST_F(Material, CacheReturnsTheComputedRecord) {
 
          material_info_t computed[1], cached[1];
          material_comp_info(computed, board);
-         material_get_info(cached, Thread.cache->material, board);
+         *cached = *material_get_info(Thread.cache->material, board);
 
          EXPECT_EQ(cached->ending, computed->ending) << fen;
          EXPECT_EQ(cached->flags, computed->flags) << fen;

@@ -138,7 +138,7 @@ TEST_F(Pawn, StructureOfEachCase) {
 
       // the cache gives the same record
       pawn_info_t cached[1];
-      pawn_get_info(cached, Thread.cache->pawn, board);
+      *cached = *pawn_get_info(Thread.cache->pawn, board);
       EXPECT_TRUE(pawn_info_equal(cached, info)) << c.name;
    }
 }
@@ -158,7 +158,7 @@ TEST_F(Pawn, PawnlessPositionMeetsTheZeroedEntry) {
    pawn_info_t computed[1], cached[1];
    memset(computed, 0xA5, sizeof(computed));
    pawn_comp_info(computed, board);
-   pawn_get_info(cached, Thread.cache->pawn, board);
+   *cached = *pawn_get_info(Thread.cache->pawn, board);
 
    pawn_info_t zero;
    memset(&zero, 0, sizeof(zero));

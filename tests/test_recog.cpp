@@ -221,8 +221,8 @@ TEST_F(Recog, EvalDraw) {
 
       material_info_t mat_info[1];
       pawn_info_t pawn_info[1];
-      material_get_info(mat_info, Thread.cache->material, board);
-      pawn_get_info(pawn_info, Thread.cache->pawn, board);
+      *mat_info = *material_get_info(Thread.cache->material, board);
+      *pawn_info = *pawn_get_info(Thread.cache->pawn, board);
 
       bool draw[2] = { false, false };
       eval_draw(board, mat_info, pawn_info, draw);

@@ -184,7 +184,9 @@ TEST_F(Threads, HashfullCountsEveryThreadsEntries) {
    trans_free(table);
 }
 
-// Counts out of range are held to 1 .. 256; the pool changes only with the count.
+// Counts out of range are held to 1 .. 256; the pool changes only with the
+// count; the shared table takes the write protocol whenever more than one
+// thread searches, and drops it with one.
 TEST_F(Threads, CountHeldToRange) {
 
    struct case_t { int asked; int held; };
@@ -193,6 +195,7 @@ TEST_F(Threads, CountHeldToRange) {
    for (const case_t & c : cases) {
       search_threads_set(c.asked);
       EXPECT_EQ(search_threads_count(), c.held) << c.asked;
+      EXPECT_EQ(Trans->concurrent, c.held > 1) << c.asked;
    }
 }
 
