@@ -8,7 +8,7 @@
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "eval/recog.h"
-#include "frontend/option.h"
+#include "eval/weight.h"
 #include "movegen/see.h"
 #include "position/bitboard.h"
 #include "position/board.h"
@@ -16,7 +16,7 @@
 #include "position/piece.h"
 #include "position/square.h"
 #include "position/vector.h"
-#include "search/value.h"
+#include "position/value.h"
 
 // Weights, 256 = 100 %, anywhere in the range option_get_weight gives (about
 // 2^24.4 either way). option_weigh multiplies them in 64 bits, as such a
@@ -160,32 +160,6 @@ void eval_piece(const board_t * board, const pawn_info_t * pawn_info, int * open
 
    *opening += option_weigh(op[White] - op[Black], PieceActivityWeight);
    *endgame += option_weigh(eg[White] - eg[Black], PieceActivityWeight);
-}
-
-// The shelter penalty of one file: 36 - k * k with k counting from the
-// promotion rank down to the first own pawn at or ahead of the king's rank.
-static inline int shelter_file(const board_t * board, int file, int colour, int mask) {
-
-   return ShelterTerm[board->pawn_file_bits[colour][file] & mask];
-}
-
-int shelter_square(const board_t * board, int square, int colour) {
-
-   assert(board != nullptr);
-   assert(colour == White || colour == Black);
-
-   int file = square_file(square);
-   int mask = BitGE[square_rank_relative(square, colour)];
-
-   // 1. and 2.
-   int penalty = 2 * shelter_file(board, file, colour, mask);
-   if (file != FileA) penalty += shelter_file(board, file - 1, colour, mask);
-   if (file != FileH) penalty += shelter_file(board, file + 1, colour, mask);
-
-   // 3. even three unmoved pawns leave a little weakness
-   if (penalty == 0) penalty = 11;
-
-   return penalty;
 }
 
 void eval_king(const board_t * board, const material_info_t * mat_info, const pawn_info_t * pawn_info, int * opening, int * endgame) {

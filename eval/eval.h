@@ -42,8 +42,6 @@ int eval(const board_t * board, eval_cache_t * cache);
 void eval_piece(const board_t * board, const pawn_info_t * pawn_info, int * opening, int * endgame);
 // Adds the king-shelter term (opening only).
 void eval_king(const board_t * board, const material_info_t * mat_info, const pawn_info_t * pawn_info, int * opening, int * endgame);
-// The shelter penalty of a king of the colour standing on the square.
-int shelter_square(const board_t * board, int square, int colour);
 // Adds the passed-pawn term.
 void eval_passer(const board_t * board, const pawn_info_t * pawn_info, int * opening, int * endgame);
 // Whether the colour's pawn on the square outruns the enemy king.

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <cstring>
 
-#include "frontend/option.h"
+#include "eval/weight.h"
 #include "frontend/util.h"
 #include "position/board.h"
 #include "position/piece.h"
-#include "search/value.h"
+#include "position/value.h"
 
 // 256 = 100 %.
 static int MaterialWeight;

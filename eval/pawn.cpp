@@ -1,4 +1,5 @@
-// pawn.cpp: the pawn-structure table, its bit tables and quad.
+// pawn.cpp: the pawn-structure table, its bit tables, the shelter pawns
+// give a king, and quad.
 
 #include "eval/pawn.h"
 
@@ -6,8 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "eval/eval.h"
-#include "frontend/option.h"
+#include "eval/weight.h"
 #include "frontend/util.h"
 #include "position/board.h"
 #include "position/piece.h"
@@ -114,6 +114,32 @@ void pawn_clear(pawn_t * cache) {
    if (cache->table != nullptr) {
       memset(cache->table, 0, cache->entry_count * sizeof(pawn_info_t));
    }
+}
+
+// The shelter penalty of one file: 36 - k * k with k counting from the
+// promotion rank down to the first own pawn at or ahead of the king's rank.
+static inline int shelter_file(const board_t * board, int file, int colour, int mask) {
+
+   return ShelterTerm[board->pawn_file_bits[colour][file] & mask];
+}
+
+int shelter_square(const board_t * board, int square, int colour) {
+
+   assert(board != nullptr);
+   assert(colour == White || colour == Black);
+
+   int file = square_file(square);
+   int mask = BitGE[square_rank_relative(square, colour)];
+
+   // 1. and 2.
+   int penalty = 2 * shelter_file(board, file, colour, mask);
+   if (file != FileA) penalty += shelter_file(board, file - 1, colour, mask);
+   if (file != FileH) penalty += shelter_file(board, file + 1, colour, mask);
+
+   // 3. even three unmoved pawns leave a little weakness
+   if (penalty == 0) penalty = 11;
+
+   return penalty;
 }
 
 void pawn_comp_info(pawn_info_t * info, const board_t * board) {

@@ -1,6 +1,7 @@
 // pawn.h: the pawn-structure table (doubled, isolated, backward and
 // candidate pawns, passed files, one-file facts) cached under the pawn key,
-// the file and rank bit tables, and the rank interpolation quad.
+// the file and rank bit tables, the shelter pawns give a king, and the rank
+// interpolation quad.
 
 #ifndef QUORVIL_EVAL_PAWN_H
 #define QUORVIL_EVAL_PAWN_H
@@ -59,6 +60,10 @@ inline constexpr int ShelterBare[16] = { 0, 0, 0, 0, 108, 144, 144, 144, 144, 14
 inline int pawn_shelter(const pawn_info_t * info, int colour, int file) {
    return ShelterBare[file] - info->shelter_relief[colour][file - FileA];
 }
+
+// The shelter penalty of a king of the colour standing on the square: its
+// own pawns on the king's file and the two beside it, at or ahead of its rank.
+int shelter_square(const board_t * board, int square, int colour);
 
 // The pawn-structure cache: a part of each searching thread's own record.
 struct pawn_t {

@@ -4,10 +4,9 @@
 
 #include "eval/pst.h"
 
-#include "frontend/option.h"
+#include "eval/weight.h"
 #include "position/piece.h"
-
-int16_t Pst[12][64][StageNb];
+#include "position/pst.h"
 
 static int PieceActivityWeight;
 static int KingSafetyWeight;

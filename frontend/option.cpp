@@ -129,18 +129,6 @@ int option_get_int(const char name[]) {
    return int(n);
 }
 
-int option_get_weight(const char name[]) {
-
-   // Any percentage a GUI or a tuner sends is used, as far as percent * 256
-   // + 50 stays within an int; the terms that the weight multiplies keep
-   // their own products and stored fields in range.
-   int percent = option_get_int(name);
-   if (percent < WeightPercentMin) percent = WeightPercentMin;
-   if (percent > WeightPercentMax) percent = WeightPercentMax;
-
-   return (percent * 256 + 50) / 100;
-}
-
 const char * option_get_string(const char name[]) {
 
    return option_get(name);

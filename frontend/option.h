@@ -4,9 +4,6 @@
 #ifndef QUORVIL_FRONTEND_OPTION_H
 #define QUORVIL_FRONTEND_OPTION_H
 
-#include <climits>
-#include <cstdint>
-
 // One option row; values are held as text and interpreted only when read.
 struct option_t {
    const char * name; // shown to the interface, matched without regard to case
@@ -35,26 +32,6 @@ const char * option_get(const char name[]);
 bool option_get_bool(const char name[]);
 // The named option's value as a decimal integer (0 when not a number).
 int option_get_int(const char name[]);
-// The percentages an evaluation weight option can take: the widest range
-// for which percent * 256 + 50 fits an int; beyond it a value acts as the
-// nearer bound.
-constexpr int WeightPercentMin = INT_MIN / 256;
-constexpr int WeightPercentMax = (INT_MAX - 50) / 256;
-
-// An evaluation weight option (percent, declared 0 .. 400) as a weight where 256 means 100 %.
-int option_get_weight(const char name[]);
-// A value times a weight, divided by 256 toward zero: in 64 bits, since large
-// weights leave the int range; for a term whose weighted value fits an int.
-inline int option_weigh(int value, int weight) { return int((int64_t(value) * weight) / 256); }
-// A value times a weight, divided by 256 toward zero, for a 16-bit field: in
-// 64 bits, since large weights leave the int range, and held at the field's
-// bounds, which large weights pass too.
-inline int16_t option_weigh16(int value, int weight) {
-   int64_t weighted = (int64_t(value) * weight) / 256;
-   if (weighted > INT16_MAX) return INT16_MAX;
-   if (weighted < INT16_MIN) return INT16_MIN;
-   return int16_t(weighted);
-}
 // The named option's value text, to compare with my_string_equal.
 const char * option_get_string(const char name[]);
 

@@ -12,6 +12,7 @@
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "eval/pst.h"
+#include "eval/weight.h"
 #include "frontend/option.h"
 #include "frontend/parse.h"
 #include "frontend/util.h"

@@ -9,7 +9,7 @@
 #include "position/move.h"
 #include "position/piece.h"
 #include "position/square.h"
-#include "search/value.h"
+#include "position/value.h"
 
 // Whether an attacker list is consistent: in range and sorted by piece code, largest first.
 [[maybe_unused]] static bool alist_is_ok(const alist_t * alist, const board_t * board) {

@@ -15,7 +15,7 @@
 #include "position/move.h"
 #include "position/piece.h"
 #include "position/square.h"
-#include "search/value.h"
+#include "position/value.h"
 
 // Whether a picker's fields are in range (assertions only).
 [[maybe_unused]] static bool sort_is_ok(const sort_t * sort) {

@@ -6,10 +6,10 @@
 #include <cassert>
 #include <cstring>
 
-#include "eval/pst.h"
 #include "frontend/util.h"
 #include "position/attack.h"
 #include "position/hash.h"
+#include "position/pst.h"
 
 bool board_is_ok(const board_t * board) {
    return board != nullptr;

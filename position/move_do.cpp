@@ -7,9 +7,9 @@
 
 #include <cassert>
 
-#include "eval/pst.h"
 #include "position/hash.h"
 #include "position/move.h"
+#include "position/pst.h"
 #include "position/random.h"
 
 void square_clear(board_t * board, int square, int piece, bool update) {

@@ -1,6 +1,7 @@
-// rules.h: the rule questions the search asks of a position: is the side to
-// move checkmated, is it stalemated, is the position drawn by repetition or
-// by the fifty-move rule. None of them changes the board for good.
+// rules.h: the rule question a position answers from its own records: does
+// it repeat an earlier position. The questions that need the legal moves
+// (mate, stalemate, and the fifty-move rule, which a mate outranks) belong
+// to move generation (movegen/rules.h).
 
 #ifndef QUORVIL_POSITION_RULES_H
 #define QUORVIL_POSITION_RULES_H
@@ -10,30 +11,15 @@
 
 #include "position/board.h"
 
-// Whether the side to move is in check and has no legal evasion.
-bool board_is_mate(board_t * board);
-// Whether the side to move is not in check and has no legal move.
-bool board_is_stalemate(board_t * board);
-// Whether the position at exactly a hundred reversible plies is drawn: not when the side to move is mated.
-bool board_is_fifty_draw(board_t * board);
-
-// Whether the position is drawn by the fifty-move rule or repeats an earlier one.
+// Whether an earlier position since the last irreversible move, with the same side to move, has the key of this one.
 // The search asks it at every node, so its body is here for the search to inline.
-inline bool board_is_repetition(board_t * board) {
+inline bool board_repeats(const board_t * board) {
 
    assert(board_is_ok(board));
 
+   // the stack always holds at least `plies` keys; the bound keeps the read
+   // inside it even so
    const int plies = board->reversible_plies;
-
-   // 1. past the fifty-move limit
-   if (plies > 100) return true;
-
-   // 2. exactly at the limit: a checkmate given on the hundredth ply stands
-   if (plies == 100) return board_is_fifty_draw(board);
-
-   // 3. an earlier position with the same side to move since the last irreversible move
-   // (the stack always holds at least `plies` keys; the bound keeps the read
-   // inside it even so)
    const uint64_t key = board->key;
    const int last = plies < board->stack_size ? plies : board->stack_size;
    const uint64_t * top = &board->key_stack[board->stack_size];
@@ -41,7 +27,6 @@ inline bool board_is_repetition(board_t * board) {
       if (top[-i] == key) return true;
    }
 
-   // 4. no draw
    return false;
 }
 

@@ -1,31 +1,6 @@
-// value.cpp: the piece values and the mate-score conversions.
+// value.cpp: the mate-score conversions.
 
 #include "search/value.h"
-
-#include "position/piece.h"
-
-int ValuePiece[256];
-
-void value_init() {
-
-   for (int piece = 0; piece < 256; piece++) ValuePiece[piece] = -1;
-
-   ValuePiece[Empty] = 0;
-   ValuePiece[Edge] = 0;
-
-   ValuePiece[WhitePawn] = ValuePawn;
-   ValuePiece[BlackPawn] = ValuePawn;
-   ValuePiece[WhiteKnight] = ValueKnight;
-   ValuePiece[BlackKnight] = ValueKnight;
-   ValuePiece[WhiteBishop] = ValueBishop;
-   ValuePiece[BlackBishop] = ValueBishop;
-   ValuePiece[WhiteRook] = ValueRook;
-   ValuePiece[BlackRook] = ValueRook;
-   ValuePiece[WhiteQueen] = ValueQueen;
-   ValuePiece[BlackQueen] = ValueQueen;
-   ValuePiece[WhiteKing] = ValueKing;
-   ValuePiece[BlackKing] = ValueKing;
-}
 
 // The table keeps mate scores as distances from the node, so that a mate
 // found through a transposition at another height still reads correctly.

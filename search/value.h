@@ -1,28 +1,22 @@
-// value.h: score conventions (centipawns from the side to move, mate
-// scores by distance from the root), the piece values and the conversions
-// between root-relative and node-relative mate scores.
+// value.h: the search's score conventions (centipawns from the side to
+// move, mate scores by distance from the root, endgame-table wins below
+// them) and the conversions between root-relative and node-relative mate
+// scores. The piece values, the draw score and the evaluation's bound
+// ValueEvalInf come from position/value.h.
 
 #ifndef QUORVIL_SEARCH_VALUE_H
 #define QUORVIL_SEARCH_VALUE_H
 
+#include "position/value.h"
+
 // No score yet: the best score of a node before its first move is searched.
 constexpr int ValueNone = -32767;
-constexpr int ValueDraw = 0;
 
-// Material values of the men.
-constexpr int ValuePawn = 100;
-constexpr int ValueKnight = 325;
-constexpr int ValueBishop = 325;
-constexpr int ValueRook = 500;
-constexpr int ValueQueen = 1000;
-constexpr int ValueKing = 10000;
-
-// The score of mating at the root; a mate at height h scores ValueMate - h.
-constexpr int ValueMate = 30000;
+// The score of mating at the root; a mate at height h scores ValueMate - h,
+// above every evaluation (256 is the maximum height).
+constexpr int ValueMate = ValueEvalInf + 256;
 // The bound of every search window.
 constexpr int ValueInf = ValueMate;
-// The largest score that is not a mate score (256 is the maximum height).
-constexpr int ValueEvalInf = ValueMate - 256;
 
 // The score of a win the endgame tables prove at the root; one proved at
 // height h scores ValueTbWin - h, so that shorter wins are preferred. The
@@ -31,12 +25,6 @@ constexpr int ValueEvalInf = ValueMate - 256;
 constexpr int ValueTbWin = ValueEvalInf - 1;
 // The lowest table win: one proved at the greatest height, 255.
 constexpr int ValueTbWinMin = ValueTbWin - 255;
-
-// Material value by piece code: 0 for Empty and Edge, -1 for codes that are no piece.
-extern int ValuePiece[256];
-
-// Fills ValuePiece; run once at start-up.
-void value_init();
 
 // Whether a score lies in -ValueInf .. +ValueInf (assertions only).
 inline bool value_is_ok(int value) { return value >= -ValueInf && value <= +ValueInf; }

@@ -15,6 +15,7 @@
 #include "movegen/move_evasion.h"
 #include "movegen/move_gen.h"
 #include "movegen/move_legal.h"
+#include "movegen/rules.h"
 #include "movegen/see.h"
 #include "position/attack.h"
 #include "position/board.h"
@@ -22,7 +23,6 @@
 #include "position/list.h"
 #include "position/move.h"
 #include "position/move_do.h"
-#include "position/rules.h"
 #include "tests/support/board_check.h"
 #include "tests/support/random_play.h"
 

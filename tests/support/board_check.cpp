@@ -13,6 +13,7 @@
 #include "position/hash.h"
 #include "position/move_do.h"
 #include "position/piece.h"
+#include "position/pst.h"
 #include "position/random.h"
 #include "position/square.h"
 #include "position/vector.h"

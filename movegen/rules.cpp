@@ -1,7 +1,7 @@
 // rules.cpp: mate, stalemate and the draws by repetition and by the
 // fifty-move rule, asked of the board in its current state.
 
-#include "position/rules.h"
+#include "movegen/rules.h"
 
 #include <cassert>
 #include <cstdint>
