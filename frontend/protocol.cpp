@@ -253,9 +253,6 @@ static void init_weights() {
    init_eval();
    for (int i = 0; i < WeightOptionNb; i++) Applied.weights[i] = weights[i];
 
-   // the helpers' cache entries were weighed with the weights before
-   search_threads_clear_caches();
-
    if (Init) {
       // the position's piece-square sums and the stored scores were made with the old weights
       board_t * board = SearchInput.board;

@@ -431,7 +431,7 @@ static void search_helper_iterate() {
    board_copy(Thread.current.board, SearchInput.board);
 
    sort_init(Thread.sort);
-   search_threads_check_caches(Thread.id);
+   search_threads_check_caches();
    search_full_order(Thread.root.moves, Thread.current.board);
 
    for (int depth = 1; depth < MaxDepth; depth++) {

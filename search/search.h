@@ -129,6 +129,7 @@ struct thread_t {
    search_best_t best; // the best root move found so far
    sort_tables_t sort[1]; // killers and history
    eval_cache_t cache[1]; // the material and pawn caches
+   int cache_date; // a helper's: the pool's count of weight changes when it last emptied cache
 };
 
 // What every thread shares: SearchInput (written only while no search runs),

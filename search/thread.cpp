@@ -23,7 +23,6 @@ struct alignas(64) thread_slot_t {
    std::atomic<int64_t> node_count; // nodes of the current search, as of the owner's last check
    std::atomic<int64_t> tb_hits; // endgame-table hits of the current search, as of the same check
    std::atomic<int> depth; // depth of the iteration the owner is searching
-   int cache_date; // Pool->cache_date when the owner last emptied its caches (owner only)
 };
 
 // The pool, shared by every thread. It is made once and never destroyed: a
@@ -187,12 +186,12 @@ void search_threads_clear_caches() {
    Pool->cache_date++;
 }
 
-void search_threads_check_caches(int id) {
+void search_threads_check_caches() {
 
-   assert(id > 0 && id < Pool->count);
+   assert(!search_is_main());
 
-   if (Pool->slot[id].cache_date != Pool->cache_date) {
-      Pool->slot[id].cache_date = Pool->cache_date;
+   if (Thread.cache_date != Pool->cache_date) {
+      Thread.cache_date = Pool->cache_date;
       material_clear(Thread.cache->material);
       pawn_clear(Thread.cache->pawn);
    }

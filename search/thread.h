@@ -28,8 +28,8 @@ bool search_threads_stopping();
 // Makes every helper empty its material and pawn caches before its next
 // search (their entries carry the evaluation weights, which have changed).
 void search_threads_clear_caches();
-// Empties helper id's caches if the weights changed since it last looked.
-void search_threads_check_caches(int id);
+// Empties the running helper's caches if the weights changed since it last looked.
+void search_threads_check_caches();
 
 // Publishes the node count and endgame-table hits of thread id in the current search.
 void search_threads_publish(int id, int64_t node_count, int64_t tb_hits);
