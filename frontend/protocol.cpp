@@ -15,6 +15,7 @@
 #include "eval/weight.h"
 #include "frontend/option.h"
 #include "frontend/parse.h"
+#include "frontend/tools.h"
 #include "frontend/util.h"
 #include "position/attack.h"
 #include "position/bitboard.h"
@@ -25,6 +26,7 @@
 #include "position/random.h"
 #include "position/square.h"
 #include "position/vector.h"
+#include "search/bench.h"
 #include "search/search.h"
 #include "search/syzygy.h"
 #include "search/thread.h"
@@ -56,12 +58,6 @@ bool Searching;
 bool Infinite;
 bool Delay;
 
-// Whether the line starts with the given keyword text.
-static bool string_start_with(const char string[], const char start[]) {
-
-   return strncmp(string, start, strlen(start)) == 0;
-}
-
 // Runs the action of a button option; the command loop takes setoption
 // only while idle, so no search is using what it changes.
 static void press_button(const char name[]) {
@@ -70,32 +66,75 @@ static void press_button(const char name[]) {
    if (my_string_equal(name, "Clear Hash") && Init) trans_clear(Trans);
 }
 
-// Executes a "setoption " line: "name <name> value <value>", blanks kept;
-// a button needs no value part, and is pressed whatever value comes.
-static void parse_setoption(char string[]) {
+// The longest option name setoption looks for; a longer one names no option.
+static constexpr int OptionNameSize = 128;
 
-   char * name = strstr(string, "name ");
-   char * value = strstr(string, "value ");
+// Executes the words of a setoption line after "setoption": "name N [value V]".
+// The name is the words between "name" and "value", joined by one blank; the
+// value is the rest of the line. A button is pressed whatever value comes; a
+// value the option cannot take is refused with an info string and the option
+// keeps its value.
+static void parse_setoption(const char args[]) {
 
-   if (name != NULL && value == NULL) {
-      if (option_is_button(name + 5)) press_button(name + 5);
+   const char * ptr = my_skip_blanks(args);
+   int length = my_word_length(ptr);
+
+   if (!my_word_is(ptr, length, "name")) {
+      send("info string setoption: the command is setoption name NAME value VALUE");
       return;
    }
+   ptr += length;
 
-   if (name == NULL || value == NULL || value < name) return;
+   // the name's words, up to "value"
+   char name[OptionNameSize];
+   int name_length = 0;
+   const char * value = nullptr;
 
-   // the blank before "value " ends the name; when "value " follows "name "
-   // directly that blank is the one of "name " and the name is empty
-   value[-1] = '\0';
-   name = (value == name + 5) ? value - 1 : name + 5;
-   value += 6;
+   for (ptr = my_skip_blanks(ptr); *ptr != '\0'; ptr = my_skip_blanks(ptr)) {
+      length = my_word_length(ptr);
+      if (my_word_is(ptr, length, "value")) {
+         value = my_skip_blanks(ptr + length);
+         break;
+      }
+      if (name_length + 1 + length < OptionNameSize) {
+         if (name_length > 0) name[name_length++] = ' ';
+         memcpy(name + name_length, ptr, size_t(length));
+         name_length += length;
+      } else {
+         name_length = OptionNameSize; // too long for any option: matches none
+      }
+      ptr += length;
+   }
+
+   if (name_length == 0) {
+      send("info string setoption: no option name");
+      return;
+   }
+   if (name_length >= OptionNameSize) {
+      send("info string setoption: no option has so long a name");
+      return;
+   }
+   name[name_length] = '\0';
 
    if (option_is_button(name)) {
       press_button(name);
       return;
    }
 
-   option_set(name, value);
+   char why[256];
+
+   if (value == nullptr) {
+      char name_text[64];
+      my_string_quote(name_text, int(sizeof(name_text)), name, name_length);
+      if (option_exists(name)) {
+         send("info string setoption: %s needs a value", name_text);
+      } else {
+         send("info string setoption: no option is named %s", name_text);
+      }
+      return;
+   }
+
+   if (!option_set_checked(name, value, why, int(sizeof(why)))) send("info string setoption: %s", why);
 }
 
 void loop_startup() {
@@ -135,31 +174,80 @@ void loop_reset() {
    board_from_fen(SearchInput.board, StartFen);
 }
 
+// "bench [DEPTH]" in the dialogue: the bench tool's lines, with the options as
+// set. The position and an empty table are as they were before, so the next
+// search is the same as without the bench.
+static void loop_bench(const char args[]) {
+
+   int depth = BenchDefaultDepth;
+   const int length = my_word_length(args);
+
+   if (length > 0) {
+      // a word too long for the text is no depth either
+      char text[8] = "";
+      if (length < int(sizeof(text))) {
+         memcpy(text, args, size_t(length));
+         text[length] = '\0';
+      }
+      depth = tools_depth(text, MaxDepth - 1);
+      if (depth == 0) {
+         send("info string bench depth must be a number from 1 to %d", MaxDepth - 1);
+         return;
+      }
+   }
+
+#ifdef QUORVIL_FUZZ
+   // a bench reads no input until it ends: the fuzzing build holds it shallow
+   depth = 1;
+#endif
+
+   static board_t board[1]; // large: kept off the stack
+   board_copy(board, SearchInput.board);
+
+   tools_bench(depth);
+
+   board_copy(SearchInput.board, board);
+   trans_clear(Trans);
+}
+
 void loop_step() {
 
    char string[LineSize];
 
    get(string, LineSize);
 
+   // the words of the line, any run of blanks and tabs between them, none around them
+   char * line = const_cast<char *>(my_skip_blanks(string));
+   size_t end = strlen(line);
+   while (end > 0 && my_is_blank(line[end - 1])) end--;
+   line[end] = '\0';
+
+   if (line[0] == '\0') return; // an empty line asks for nothing
+
+   // the command is the first word
+   const int length = my_word_length(line);
+   const char * args = my_skip_blanks(line + length);
+   auto command_is = [line, length](const char command[]) { return my_word_is(line, length, command); };
+
    bool idle = !Searching && !Delay;
 
-   if (string_start_with(string, "debug ")) {
+   if (command_is("debug")) {
 
       // ignored: the engine has no debug output
 
-   } else if (string_start_with(string, "go ")) {
+   } else if (command_is("go")) {
 
       if (idle) {
          init();
-         parse_go(string);
+         parse_go(line);
       }
 
-   } else if (strcmp(string, "isready") == 0) {
+   } else if (command_is("isready")) {
 
       if (idle) init();
       send("readyok");
 
-   } else if (strcmp(string, "ponderhit") == 0) {
+   } else if (command_is("ponderhit")) {
 
       if (Searching) {
          // the search now runs under its time limits and reports by itself
@@ -170,24 +258,24 @@ void loop_step() {
          Delay = false;
       }
 
-   } else if (string_start_with(string, "position ")) {
+   } else if (command_is("position")) {
 
       if (idle) {
          init();
-         parse_position(string);
+         parse_position(line);
       }
 
-   } else if (strcmp(string, "quit") == 0) {
+   } else if (command_is("quit")) {
 
       // a search in progress ends on every thread before the process does
       search_threads_end();
       my_exit(EXIT_SUCCESS);
 
-   } else if (string_start_with(string, "setoption ")) {
+   } else if (command_is("setoption")) {
 
-      if (idle) parse_setoption(string);
+      if (idle) parse_setoption(args);
 
-   } else if (strcmp(string, "stop") == 0) {
+   } else if (command_is("stop")) {
 
       if (Searching) {
          Thread.info.stop_requested = true;
@@ -197,16 +285,16 @@ void loop_step() {
          Delay = false;
       }
 
-   } else if (strcmp(string, "uci") == 0) {
+   } else if (command_is("uci")) {
 
-      send("id name Quorvil 2.0");
-      send("id author Brannoch");
+      send("id name %s", EngineName);
+      send("id author %s", EngineAuthor);
 
       option_list();
 
       send("uciok");
 
-   } else if (strcmp(string, "ucinewgame") == 0) {
+   } else if (command_is("ucinewgame")) {
 
       if (idle && Init) {
          init();
@@ -215,6 +303,27 @@ void loop_step() {
          init_syzygy();
          init_threads();
       }
+
+   } else if (command_is("bench")) {
+
+      if (idle) {
+         init();
+         loop_bench(args);
+      }
+
+   } else if (command_is("d")) {
+
+      if (idle && PositionRefused) {
+         send("info string no position: the last position command was refused");
+      } else if (idle) {
+         tools_display(SearchInput.board);
+      }
+
+   } else {
+
+      char text[48];
+      my_string_quote(text, int(sizeof(text)), line, length);
+      send("info string unknown command %s", text);
    }
 }
 

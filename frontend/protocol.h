@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+// The engine's name with its version, and its author: the banner, "id" and --version.
+constexpr char EngineName[] = "Quorvil 2.0";
+constexpr char EngineAuthor[] = "Brannoch";
+
 // The size of the command line buffer; longer lines are read in pieces.
 constexpr int LineSize = 65536;
 // The size of the output buffer of send: a message is at most SendSize - 1 characters.

@@ -278,3 +278,53 @@ int64_t my_atoll(const char string[]) {
    // being undefined, and no number at all gives 0
    return int64_t(strtoll(string, NULL, 10));
 }
+
+bool my_is_integer(const char string[]) {
+
+   const char * ptr = string;
+   if (*ptr == '+' || *ptr == '-') ptr++;
+   if (*ptr < '0' || *ptr > '9') return false;
+   while (*ptr >= '0' && *ptr <= '9') ptr++;
+
+   return *ptr == '\0';
+}
+
+void my_string_quote(char quoted[], int size, const char string[], int length) {
+
+   if (size <= 0) return;
+
+   // room for the text and its zero; a cut text ends in "..."
+   int room = size - 1;
+   bool cut = length > room;
+   if (cut) room = room >= 3 ? room - 3 : 0;
+   int n = cut ? room : length;
+
+   for (int i = 0; i < n; i++) {
+      const unsigned char c = static_cast<unsigned char>(string[i]);
+      quoted[i] = (c >= 0x20 && c < 0x7F) ? char(c) : '?';
+   }
+   if (cut) {
+      for (int i = 0; i < 3 && n < size - 1; i++) quoted[n++] = '.';
+   }
+   quoted[n] = '\0';
+}
+
+const char * my_skip_blanks(const char string[]) {
+
+   while (my_is_blank(*string)) string++;
+
+   return string;
+}
+
+int my_word_length(const char string[]) {
+
+   int length = 0;
+   while (string[length] != '\0' && !my_is_blank(string[length])) length++;
+
+   return length;
+}
+
+bool my_word_is(const char word[], int length, const char keyword[]) {
+
+   return int(strlen(keyword)) == length && strncmp(word, keyword, size_t(length)) == 0;
+}

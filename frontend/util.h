@@ -77,5 +77,19 @@ void my_string_set(const char ** variable, const char string[]);
 
 // The signed 64-bit decimal number at the front of the text, 0 if none.
 int64_t my_atoll(const char string[]);
+// Whether the text is a whole decimal integer: an optional sign and at least one digit, nothing else.
+bool my_is_integer(const char string[]);
+
+// Whether the character separates the words of a line: a blank or a tab.
+inline bool my_is_blank(char c) { return c == ' ' || c == '\t'; }
+// The text after the blanks at its front.
+const char * my_skip_blanks(const char string[]);
+// The length of the word at the front of the text (up to a blank or the end).
+int my_word_length(const char string[]);
+// Whether the word of that length is the keyword (case counts).
+bool my_word_is(const char word[], int length, const char keyword[]);
+// Copies the text into a buffer of the given size for a message to the user: cut
+// to fit (with "..." at the cut), every byte that is not printable ASCII as '?'.
+void my_string_quote(char quoted[], int size, const char string[], int length);
 
 #endif // !defined QUORVIL_FRONTEND_UTIL_H

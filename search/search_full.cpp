@@ -139,13 +139,13 @@ void search_full_init(list_t * list, board_t * board) {
 
    const char * string;
 
-   // null-move pruning: "Always", "Fail High" (also any unknown text), "Never"
+   // null-move pruning: "Always", "FailHigh" (also any unknown text), "Never"
    string = option_get_string("NullMove Pruning");
 
    if (my_string_equal(string, "Always")) {
       UseNull = true;
       UseNullEval = false;
-   } else if (my_string_equal(string, "Fail High")) {
+   } else if (my_string_equal(string, "FailHigh")) {
       UseNull = true;
       UseNullEval = true;
    } else if (my_string_equal(string, "Never")) {

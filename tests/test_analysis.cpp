@@ -155,8 +155,9 @@ std::vector<std::string> without_timing(const std::vector<std::string> & lines) 
 
 // MultiPV k: after every iteration, lines 1 .. min(k, legal moves) in a
 // block before the iteration summary, with distinct legal first moves and
-// scores best first; bestmove is the move of line 1. A value below 1 or
-// not a number finds one line, and one line prints exactly what the
+// scores best first; bestmove is the move of line 1. A value below 1
+// finds one line (a value that is not a number is refused and the one
+// before, -3 here, stays), and one line prints exactly what the
 // default prints (no multipv field), as does a root with one line only.
 TEST(Analysis, MultiPvLines) {
 
@@ -190,6 +191,11 @@ TEST(Analysis, MultiPvLines) {
 
       search_t s = run(&d, { "ucinewgame", std::string("setoption name MultiPV value ") + c.value, c.position, go });
       ASSERT_FALSE(s.best.empty());
+
+      // a value that is not a number is refused with an info string, and the value before stays
+      const bool refused = !s.lines.empty() && s.lines.front().starts_with("info string setoption: MultiPV takes a whole number");
+      EXPECT_EQ(refused, std::string(c.value) == "many");
+      if (refused) s.lines.erase(s.lines.begin());
 
       if (c.lines == 1) {
          search_t p = run(&plain, { "ucinewgame", c.position, go });
@@ -385,7 +391,8 @@ TEST(Analysis, MoveOverheadLimits) {
 
    struct case_t { const char * overhead; const char * go; double soft; double hard; };
    const case_t cases[] = {
-      { "1000", "go wtime 60000", 56.0 / 30.0, 28.0 }, // the default: as it always was
+      { "100", "go wtime 60000", 56.9 / 30.0, 28.45 }, // the default
+      { "1000", "go wtime 60000", 56.0 / 30.0, 28.0 }, // the default before it was 100 ms
       { "0", "go wtime 60000", 57.0 / 30.0, 28.5 },
       { "50", "go wtime 60000", 56.95 / 30.0, 28.475 },
       { "10000", "go wtime 60000 winc 1000", (47.0 + 29.0) / 30.0, 38.0 },
@@ -406,7 +413,7 @@ TEST(Analysis, MoveOverheadLimits) {
       EXPECT_NEAR(SearchInput.hard_time_limit, c.hard, 1e-9);
    }
 
-   option_set("Move Overhead", "1000");
+   option_set("Move Overhead", "100");
 }
 
 // The same reserve seen in a dialogue: a reserve that takes the whole
@@ -415,7 +422,7 @@ TEST(Analysis, MoveOverheadInTheDialogue) {
 
    struct case_t { const char * overhead; int depth; };
    const case_t cases[] = {
-      { "1000", 3 }, { "0", 3 }, { "-5000", 3 }, { "junk", 3 },
+      { "1000", 3 }, { "0", 3 }, { "-5000", 3 }, { "junk", 3 }, // junk is refused: -5000 stays
       { "19000", 1 }, { "10000000", 1 },
    };
 
@@ -445,7 +452,8 @@ TEST(Analysis, ClearHash) {
    const case_t cases[] = {
       { { "setoption name Clear Hash" }, true },
       { { "setoption name clear hash value now" }, true },
-      { { "setoption name Clear Hash " }, false },
+      { { "setoption name  Clear \t Hash " }, true }, // the words of the name, at any spacing
+      { { "setoption name Clear Hashes" }, false },
       { { "setoption name MultiPV value 1" }, false },
       { { "isready" }, false },
       { { "ucinewgame" }, true },

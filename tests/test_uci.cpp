@@ -509,7 +509,8 @@ TEST(Uci, QuiescenceChecksUpToTheHeightLimit) {
 TEST(Uci, FirstIterationCompletes) {
 
    const char * const Kiwipete = "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
-   const char * const gos[] = { "go depth 1", "go depth 0", "go mate 0", "go wtime 500 btime 500", "go wtime 0 btime 0" };
+   // 50 ms is below the default reserve of the clock: no time beyond the first iteration
+   const char * const gos[] = { "go depth 1", "go depth 0", "go mate 0", "go wtime 50 btime 50", "go wtime 0 btime 0" };
 
    for (const std::string & engine : dialogue_engines()) {
 
@@ -782,38 +783,43 @@ TEST(Uci, SpecialRoots) {
    quit_engine(&d);
 }
 
-// A go keyword without its argument is fatal, and so is a FEN that cannot
-// be read or set up; nothing is searched.
-TEST(Uci, FatalInput) {
+// No line from the interface ends the engine: a go keyword without its
+// argument is skipped with an info string (the search runs without it), and
+// a FEN that cannot be read or set up is refused with one, after which go
+// answers bestmove 0000 at once; isready is answered and quit ends with 0.
+TEST(Uci, BadInputIsAnsweredNotFatal) {
 
-   struct case_t { const char * position; const char * go; const char * message; };
+   struct case_t { const char * position; const char * go; const char * message; bool refused; };
    const case_t cases[] = {
-      { "position startpos", "go depth", "parse_go(): missing argument\n" },
-      { "position startpos", "go wtime 1000 btime", "parse_go(): missing argument\n" },
-      { "position startpos", "go movetime", "parse_go(): missing argument\n" },
-      { "position startpos", "go nodes", "parse_go(): missing argument\n" },
-      { "position startpos", "go infinite mate", "parse_go(): missing argument\n" },
-      { "position fen rnbqkbnr/pppppppp/8/8 w KQkq - 0 1 moves e2e4", "go depth 1", "board_from_fen(): " },
-      { "position fen 8/8/8/8/8/8/8/8 w - - 0 1", "go depth 1", "board_init_list(): illegal position\n" },
+      { "position startpos", "go depth", "info string go: depth needs a number; skipped", false },
+      { "position startpos", "go wtime 1000 btime", "info string go: btime needs a number; skipped", false },
+      { "position startpos", "go movetime", "info string go: movetime needs a number; skipped", false },
+      { "position startpos", "go nodes", "info string go: nodes needs a number; skipped", false },
+      { "position startpos", "go infinite mate", "info string go: mate needs a number; skipped", false },
+      { "position fen rnbqkbnr/pppppppp/8/8 w KQkq - 0 1 moves e2e4", "go depth 1", "info string position refused: the FEN board field has 4 ranks, not 8; ", true },
+      { "position fen 8/8/8/8/8/8/8/8 w - - 0 1", "go depth 1", "info string position refused: White has no king; ", true },
    };
 
    for (const case_t & c : cases) {
 
       SCOPED_TRACE(std::string(c.position) + " / " + c.go);
-      dialogue_result_t r = dialogue_run(QUORVIL_BIN, {}, { c.position, c.go, "isready" }, Answer);
+      dialogue_result_t r = dialogue_run(QUORVIL_BIN, {}, { c.position, c.go, "isready", "quit" }, Answer);
 
-      EXPECT_EQ(r.status, 1);
-      EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
-      EXPECT_NE(r.err.find('\n'), std::string::npos);
-      EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line only";
-      EXPECT_FALSE(any_starts_with(r.out, "bestmove"));
-      EXPECT_FALSE(any_starts_with(r.out, "readyok"));
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.err, "");
+      EXPECT_TRUE(any_starts_with(r.out, c.message));
+      EXPECT_TRUE(any_starts_with(r.out, "readyok"));
+      if (c.refused) {
+         EXPECT_TRUE(any_starts_with(r.out, "bestmove 0000"));
+         EXPECT_FALSE(any_starts_with(r.out, "info depth"));
+      }
    }
 }
 
 // A move in the position list that does not parse or is not legal stops
-// the list there: after f2f3 e7e5 g2g4 Black mates with d8h4, which could
-// not be played if the rest of the list had been.
+// the list there, with an info string that names it and its place: after
+// f2f3 e7e5 g2g4 Black mates with d8h4, which could not be played if the
+// rest of the list had been.
 TEST(Uci, BadMoveInPositionList) {
 
    const char * const positions[] = {
@@ -835,6 +841,7 @@ TEST(Uci, BadMoveInPositionList) {
       std::vector<std::string> lines;
       std::string best = search_for_move(&d, { positions[i], "go depth 2" }, &lines);
       EXPECT_EQ(bestmove_of(best), "d8h4");
+      EXPECT_TRUE(any_starts_with(lines, "info string position: move 4 of the list, ")) << "the refusal is not explained";
       EXPECT_TRUE(any_contains(lines, "info depth 1 ", " score mate 1 ")) << "the position is not the one before the bad move";
    }
 
@@ -955,7 +962,8 @@ TEST(Parse, Position) {
    EXPECT_EQ(SearchInput.board->stack_size, StackSize - PositionStackReserve);
 }
 
-// In-process: the limits that go sets. The searches end at once (a mated
+// In-process: the limits that go sets, with the default reserve of 100 ms
+// ("Move Overhead"): 60 s give 60 * 0.95 - 0.1 = 56.9 s to use. The searches end at once (a mated
 // root; bare kings, drawn at every child), well before the first input
 // check at 10000 nodes, so the test's own standard input is never read.
 TEST(Parse, GoLimits) {
@@ -970,16 +978,16 @@ TEST(Parse, GoLimits) {
 
    struct case_t { const char * position; const char * go; bool depth_limited; int depth_limit; double soft; double hard; bool infinite; };
    const case_t cases[] = {
-      { white_mated, "go wtime 60000", true, 4, 56.0 / 30.0, 28.0, false }, // (4: fewer than two root moves)
-      { white_mated, "go wtime 60000 winc 2000", true, 4, 114.0 / 30.0, 56.0, false },
-      { white_mated, "go wtime 60000 movestogo 40", true, 4, 56.0 / 30.0, 28.0, false }, // over 30: 30
-      { white_mated, "go wtime 60000 movestogo 0", true, 4, 56.0 / 30.0, 28.0, false },
-      { white_mated, "go wtime 60000 movestogo 1", true, 4, 56.0, 56.0, false },
-      { white_mated, "go wtime 11000 movestogo 5 winc 1000", true, 4, (9.45 + 4.0) / 5.0, 13.45 / 2.0, false },
+      { white_mated, "go wtime 60000", true, 4, 56.9 / 30.0, 28.45, false }, // (4: fewer than two root moves)
+      { white_mated, "go wtime 60000 winc 2000", true, 4, 114.9 / 30.0, 56.9, false },
+      { white_mated, "go wtime 60000 movestogo 40", true, 4, 56.9 / 30.0, 28.45, false }, // over 30: 30
+      { white_mated, "go wtime 60000 movestogo 0", true, 4, 56.9 / 30.0, 28.45, false },
+      { white_mated, "go wtime 60000 movestogo 1", true, 4, 56.9, 56.9, false },
+      { white_mated, "go wtime 11000 movestogo 5 winc 1000", true, 4, (10.35 + 4.0) / 5.0, 14.35 / 2.0, false },
       { white_mated, "go wtime 0", true, 4, 0.0, 0.0, false },
-      { white_mated, "go wtime 500 btime 90000", true, 4, 0.0, 0.0, false }, // less than the reserve
+      { white_mated, "go wtime 50 btime 90000", true, 4, 0.0, 0.0, false }, // less than the reserve
       { white_mated, "go btime 60000", true, 4, None, None, false }, // Black's clock only
-      { black_mated, "go wtime 60000 btime 30000 binc 500", true, 4, (27.5 + 14.5) / 30.0, 21.0, false },
+      { black_mated, "go wtime 60000 btime 30000 binc 500", true, 4, (28.4 + 14.5) / 30.0, 21.45, false },
       { white_mated, "go movetime 1000 wtime 60000", true, 4, 5.0, 1.0, false },
       { white_mated, "go movetime 0", true, 4, 0.0, 0.0, false },
       { bare_kings, "go depth 3 mate 2", true, 3, None, None, false },
@@ -987,11 +995,11 @@ TEST(Parse, GoLimits) {
       { bare_kings, "go mate 0", true, -1, None, None, false },
       { bare_kings, "go depth 0", true, 0, None, None, false },
       { bare_kings, "go mate 2147483647", true, 2147483647, None, None, false }, // no overflow
-      { bare_kings, "go wtime 60000", false, 0, 56.0 / 30.0, 28.0, false },
+      { bare_kings, "go wtime 60000", false, 0, 56.9 / 30.0, 28.45, false },
       { white_mated, "go infinite", true, 4, None, None, true },
-      { white_mated, "go ponder wtime 60000", true, 4, 56.0 / 30.0, 28.0, true },
-      { white_mated, "go searchmoves e2e4 d2d4 nodes 1000 wtime 60000", true, 4, 56.0 / 30.0, 28.0, false },
-      { white_mated, "go wtime 60000 wtime 30000", true, 4, 27.5 / 30.0, 13.75, false }, // the later one counts
+      { white_mated, "go ponder wtime 60000", true, 4, 56.9 / 30.0, 28.45, true },
+      { white_mated, "go searchmoves e2e4 d2d4 nodes 1000 wtime 60000", true, 4, 56.9 / 30.0, 28.45, false },
+      { white_mated, "go wtime 60000 wtime 30000", true, 4, 28.4 / 30.0, 14.2, false }, // the later one counts
       // given but negative: a clock or move time of 0, a depth of 0
       { white_mated, "go wtime -100 btime -100 winc 100 binc 100", true, 4, 0.0, 0.0, false },
       { white_mated, "go wtime -1 btime 5000", true, 4, 0.0, 0.0, false },
@@ -1001,7 +1009,7 @@ TEST(Parse, GoLimits) {
       { bare_kings, "go depth -2147483648", true, 0, None, None, false },
       { bare_kings, "go mate -3", true, 0, None, None, false },
       { bare_kings, "go depth -5 mate 2", true, 0, None, None, false }, // depth wins
-      { bare_kings, "go winc -500 wtime 2000", false, 0, 0.9 / 30.0, 0.45, false }, // an increment below 0 is none
+      { bare_kings, "go winc -500 wtime 2000", false, 0, 1.8 / 30.0, 0.9, false }, // an increment below 0 is none
    };
 
    for (const case_t & c : cases) {
@@ -1032,8 +1040,8 @@ TEST(Parse, GoLimits) {
    option_set("Ponder", "true");
    parse_position(white_mated);
    parse_go("go wtime 60000");
-   EXPECT_NEAR(SearchInput.soft_time_limit, 56.0 / 30.0 * 1.25, 1e-9);
-   EXPECT_NEAR(SearchInput.hard_time_limit, 28.0, 1e-9);
+   EXPECT_NEAR(SearchInput.soft_time_limit, 56.9 / 30.0 * 1.25, 1e-9);
+   EXPECT_NEAR(SearchInput.hard_time_limit, 28.45, 1e-9);
    option_set("Ponder", "false");
 }
 
