@@ -168,6 +168,7 @@ void loop_reset() {
    Searching = false;
    Infinite = false;
    Delay = false;
+   PositionRefused = false;
 
    search_clear();
 
@@ -175,8 +176,8 @@ void loop_reset() {
 }
 
 // "bench [DEPTH]" in the dialogue: the bench tool's lines, with the options as
-// set. The position and an empty table are as they were before, so the next
-// search is the same as without the bench.
+// set. The position is the one before it and the table is left empty, so the
+// next search is the one of a new game, the same on every run.
 static void loop_bench(const char args[]) {
 
    int depth = BenchDefaultDepth;

@@ -27,7 +27,7 @@ extern bool Delay;
 void loop_startup();
 // Resets the flags and search records, sets the start position, then serves commands for ever.
 [[noreturn]] void loop();
-// What loop does before its first line: all four flags false, the search records
+// What loop does before its first line: all four flags and PositionRefused false, the search records
 // cleared and the start position set up.
 void loop_reset();
 // Reads one line of the dialogue and executes it.
