@@ -121,15 +121,22 @@ static bool combo_value_is(const char value[], const char choice[], int length) 
    return i == length;
 }
 
-// The choice of the combo row that the value names, as its length and start; null for none.
-static const char * combo_choice(const option_t * opt, const char value[], int * length) {
+// The choice of the combo row that the value names, as its start and length;
+// null for none, with the choices written into the text as "A, B, C".
+static const char * combo_choice(const option_t * opt, const char value[], int * length, char choices[], int size) {
+
+   choices[0] = '\0';
 
    // the extra text is "var A var B ...": every word but "var" is a choice
    for (const char * ptr = my_skip_blanks(opt->extra); *ptr != '\0'; ptr = my_skip_blanks(ptr)) {
       int n = my_word_length(ptr);
-      if (!my_word_is(ptr, n, "var") && combo_value_is(value, ptr, n)) {
-         *length = n;
-         return ptr;
+      if (!my_word_is(ptr, n, "var")) {
+         if (combo_value_is(value, ptr, n)) {
+            *length = n;
+            return ptr;
+         }
+         size_t used = strlen(choices);
+         snprintf(choices + used, size_t(size) - used, "%s%.*s", used == 0 ? "" : ", ", n, ptr);
       }
       ptr += n;
    }
@@ -178,18 +185,9 @@ bool option_set_checked(const char name[], const char value[], char why[], int s
    } else if (my_string_equal(opt->type, "combo")) {
 
       int length = 0;
-      const char * choice = combo_choice(opt, value, &length);
+      char choices[128];
+      const char * choice = combo_choice(opt, value, &length, choices, int(sizeof(choices)));
       if (choice == NULL) {
-         // the choices, as "A, B, C"
-         char choices[128] = "";
-         for (const char * ptr = my_skip_blanks(opt->extra); *ptr != '\0'; ptr = my_skip_blanks(ptr)) {
-            int n = my_word_length(ptr);
-            if (!my_word_is(ptr, n, "var")) {
-               size_t used = strlen(choices);
-               snprintf(choices + used, sizeof(choices) - used, "%s%.*s", used == 0 ? "" : ", ", n, ptr);
-            }
-            ptr += n;
-         }
          snprintf(why, size_t(size), "%s takes one of %s, not \"%s\"; it stays %s", opt->name, choices, value_text, now_text);
          return false;
       }

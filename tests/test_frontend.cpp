@@ -179,6 +179,31 @@ TEST(Util, AtollReadsTheLeadingNumber) {
    for (const auto & c : cases) EXPECT_EQ(my_atoll(c.text), c.value) << c.text;
 }
 
+TEST(Util, IntegerWordsAndQuotedText) {
+
+   struct { const char * text; bool integer; } words[] = {
+      { "0", true }, { "-7", true }, { "+42", true }, { "99999999999999999999999", true },
+      { "", false }, { "-", false }, { "+", false }, { "1e3", false }, { "5.5", false },
+      { "12abc", false }, { " 1", false }, { "1 ", false }, { "--1", false },
+   };
+   for (const auto & c : words) EXPECT_EQ(my_is_integer(c.text), c.integer) << '"' << c.text << '"';
+
+   // cut to the buffer with "..." at the cut, unprintable bytes as '?'
+   struct { std::string text; int size; const char * quoted; } quotes[] = {
+      { "short", 16, "short" },
+      { "exactly15chars!", 16, "exactly15chars!" },
+      { "sixteen chars!!!", 16, "sixteen char..." },
+      { "a\tb\x01\x7f\xc3\xa9", 16, "a?b????" },
+      { "abcdef", 3, ".." }, // no room for more than the cut
+      { "abcdef", 1, "" },
+   };
+   for (const auto & c : quotes) {
+      char quoted[32];
+      my_string_quote(quoted, c.size, c.text.c_str(), int(c.text.size()));
+      EXPECT_STREQ(quoted, c.quoted) << c.text;
+   }
+}
+
 TEST(Util, StringSetOwnsACopy) {
 
    const char * holder = NULL;
