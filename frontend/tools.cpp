@@ -96,8 +96,9 @@ int help_command() {
    }
    printf("       %-40s%s\n", "quorvil --help | -h", "this text");
    printf("       %-40s%s\n", "quorvil --version", "the name and version of the engine");
-   printf("\nA FEN is one quoted argument or its fields; without one, the start position.\n");
-   printf("Exit status: 0 when done, 1 when a FEN cannot be used, 2 on a usage error.\n");
+   printf("\nA FEN is one quoted argument or its fields (missing trailing fields read as w - - 0 1);\n");
+   printf("without one, the start position.\n");
+   printf("Exit status: 0 when done, 1 when a FEN cannot be played, 2 on a usage error.\n");
 
    return EXIT_SUCCESS;
 }
