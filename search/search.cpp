@@ -339,6 +339,11 @@ void search_check_nodes() {
    }
 }
 
+bool search_root_mated() {
+
+   return Thread.root.moves->size == 0 && board_is_check(SearchInput.board);
+}
+
 search_best_t * search_line_best() {
 
    return (Thread.root.line == 0) ? &Thread.best : &SearchLines[Thread.root.line];
@@ -458,7 +463,7 @@ static void search_iterate() {
    // iterations still run as for any root (each counts its root node) but
    // have nothing to report.
    bool terminal = Thread.root.moves->size == 0;
-   if (terminal) send("info depth 0 score %s 0", board_is_check(SearchInput.board) ? "mate" : "cp");
+   if (terminal) send("info depth 0 score %s 0", search_root_mated() ? "mate" : "cp");
 
    trans_inc_date(Trans);
    sort_init(Thread.sort);

@@ -168,6 +168,9 @@ void search_check();
 // Before each root move: jumps to the abort point once the node limit is
 // reached and a searched move can be reported.
 void search_check_nodes();
+// Whether the main thread's root has no legal move and its side is in check
+// (the search reports "score mate 0"; without a move and not in check, "cp 0").
+bool search_root_mated();
 // The record the root search fills: Thread.best for line 0, its own for a further MultiPV line.
 search_best_t * search_line_best();
 // The endgame-table hits of the current search by all threads (the tbhits of the info lines).
