@@ -111,12 +111,15 @@ double my_timer_elapsed_cpu(const my_timer_t * timer) {
    return elapsed;
 }
 
-double my_timer_cpu_usage(const my_timer_t * timer) {
+double my_timer_cpu_usage(const my_timer_t * timer, int threads) {
 
    double real = my_timer_elapsed_real(timer);
    double cpu = my_timer_elapsed_cpu(timer);
 
    if (real <= 0.0 || cpu <= 0.0) return 0.0;
+
+   // one thread divides by the wall time alone, the quotient it always had
+   if (threads > 1) real *= double(threads);
 
    double usage = cpu / real;
    if (usage - 1.0 >= 0.0) usage = 1.0;

@@ -49,8 +49,9 @@ void my_timer_stop(my_timer_t * timer);
 double my_timer_elapsed_real(const my_timer_t * timer);
 // The elapsed CPU time in seconds, including a running run; never negative.
 double my_timer_elapsed_cpu(const my_timer_t * timer);
-// CPU time over wall time, in [0, 1]; 0 until both are positive.
-double my_timer_cpu_usage(const my_timer_t * timer);
+// CPU time over wall time times the threads that ran meanwhile (below 1
+// counts as 1), in [0, 1]: 1 when every thread was busy; 0 until both times are positive.
+double my_timer_cpu_usage(const my_timer_t * timer, int threads);
 
 // A heap block of the given size; never returns null (fatal instead).
 void * my_malloc(int size);

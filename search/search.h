@@ -98,7 +98,7 @@ struct search_current_t {
    int64_t tb_hits; // endgame-table probes that gave an answer, by this thread (search_tb_hits: all)
    double elapsed; // wall seconds since the start
    double nodes_per_second; // search_node_count() / elapsed, 0 until some time has passed
-   double cpu_usage; // 0 .. 1
+   double cpu_usage; // CPU time over wall time and threads, 0 .. 1 (1: every search thread busy)
 };
 
 // The best root move found so far.

@@ -226,22 +226,44 @@ TEST(Util, TimerUsageAndElapsed) {
    my_timer_reset(&timer);
    EXPECT_EQ(my_timer_elapsed_real(&timer), 0.0);
    EXPECT_EQ(my_timer_elapsed_cpu(&timer), 0.0);
-   EXPECT_EQ(my_timer_cpu_usage(&timer), 0.0); // no wall time measured yet
+   EXPECT_EQ(my_timer_cpu_usage(&timer, 1), 0.0); // no wall time measured yet
 
    // more CPU than wall time is reported as exactly 1
    timer.elapsed_real = 1.0;
    timer.elapsed_cpu = 2.5;
-   EXPECT_EQ(my_timer_cpu_usage(&timer), 1.0);
+   EXPECT_EQ(my_timer_cpu_usage(&timer, 1), 1.0);
 
    timer.elapsed_cpu = 0.25;
-   EXPECT_DOUBLE_EQ(my_timer_cpu_usage(&timer), 0.25);
+   EXPECT_DOUBLE_EQ(my_timer_cpu_usage(&timer, 1), 0.25);
 
    // negative totals read as 0
    timer.elapsed_real = -3.0;
    timer.elapsed_cpu = -1.0;
    EXPECT_EQ(my_timer_elapsed_real(&timer), 0.0);
    EXPECT_EQ(my_timer_elapsed_cpu(&timer), 0.0);
-   EXPECT_EQ(my_timer_cpu_usage(&timer), 0.0);
+   EXPECT_EQ(my_timer_cpu_usage(&timer, 1), 0.0);
+
+   // the share of the cores given to the threads: CPU time over wall time
+   // times threads, held to 0 .. 1; fewer than one thread counts as one
+   struct share_t { double real; double cpu; int threads; double usage; };
+   const share_t shares[] = {
+      { 2.0, 1.5, 1, 0.75 },
+      { 2.0, 3.0, 1, 1.0 },
+      { 2.0, 3.0, 2, 0.75 },
+      { 2.0, 2.0, 4, 0.25 },
+      { 1.0, 8.0, 8, 1.0 },
+      { 1.0, 9.0, 8, 1.0 },
+      { 1.0, 0.5, 256, 0.5 / 256.0 },
+      { 4.0, 1.0, 0, 0.25 },
+      { 4.0, 1.0, -7, 0.25 },
+      { 0.0, 1.0, 2, 0.0 },
+      { 1.0, 0.0, 2, 0.0 },
+   };
+   for (const share_t & c : shares) {
+      timer.elapsed_real = c.real;
+      timer.elapsed_cpu = c.cpu;
+      EXPECT_DOUBLE_EQ(my_timer_cpu_usage(&timer, c.threads), c.usage) << c.cpu << " s over " << c.real << " s, " << c.threads << " threads";
+   }
 
    // a run adds to the totals and a stop clears the start fields
    my_timer_reset(&timer);
@@ -255,7 +277,7 @@ TEST(Util, TimerUsageAndElapsed) {
    EXPECT_EQ(timer.start_cpu, 0.0);
    EXPECT_GE(timer.elapsed_real, 0.0);
    EXPECT_GE(timer.elapsed_cpu, 0.0);
-   double usage = my_timer_cpu_usage(&timer);
+   double usage = my_timer_cpu_usage(&timer, 1);
    EXPECT_GE(usage, 0.0);
    EXPECT_LE(usage, 1.0);
 }

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "frontend/option.h"
 #include "frontend/parse.h"
 #include "frontend/protocol.h"
@@ -332,6 +334,100 @@ TEST(Uci, TimeLimits) {
       ASSERT_FALSE(best.empty());
       EXPECT_TRUE(any_starts_with(lines, "info depth 1 seldepth "));
       EXPECT_NE(bestmove_of(best), "0000");
+   }
+
+   quit_engine(&d);
+}
+
+// The number after the word in the line (-1 when the word is absent).
+long long number_after(const std::string & line, const std::string & word) {
+   size_t at = line.find(" " + word + " ");
+   return at == std::string::npos ? -1 : atoll(line.c_str() + at + word.size() + 2);
+}
+
+// The final "info time ... cpuload" and "info hashfull" pair comes once,
+// right before bestmove, also when the search ends at the check that is
+// due to send the once-a-second report: a move time of a whole second ends
+// the search exactly there, so that search reports once in all, whatever
+// the threads or lines. Every other report shows a later state than the one
+// before it.
+TEST(Uci, FinalReportOnce) {
+
+   struct case_t { int threads; int multipv; const char * go; int reports; };
+   const case_t cases[] = {
+      { 1, 1, "go movetime 1000", 1 },
+      { 1, 3, "go movetime 1000", 1 },
+      { 2, 1, "go movetime 1000", 1 },
+      { 1, 1, "go movetime 2000", 0 }, // 0: not counted
+      { 1, 1, "go movetime 300", 1 },
+   };
+
+   dialogue_t d;
+   start_engine(&d);
+
+   for (const case_t & c : cases) {
+
+      SCOPED_TRACE(std::to_string(c.threads) + " threads, MultiPV " + std::to_string(c.multipv) + ", " + c.go);
+      std::vector<std::string> lines;
+      std::string best = search_for_move(&d, { "setoption name Threads value " + std::to_string(c.threads),
+                                               "setoption name MultiPV value " + std::to_string(c.multipv), "position startpos", c.go }, &lines);
+      ASSERT_FALSE(best.empty());
+      ASSERT_GE(lines.size(), 3u);
+
+      std::vector<std::string> reports;
+      for (const std::string & line : lines) {
+         if (line.starts_with("info time ")) reports.push_back(line);
+      }
+
+      EXPECT_TRUE(lines[lines.size() - 3].starts_with("info time ")) << lines[lines.size() - 3];
+      EXPECT_TRUE(lines[lines.size() - 2].starts_with("info hashfull ")) << lines[lines.size() - 2];
+      EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string & line) { return line.starts_with("info hashfull "); }), int(reports.size()));
+      if (c.reports > 0) {
+         EXPECT_EQ(int(reports.size()), c.reports);
+      }
+      for (size_t i = 1; i < reports.size(); i++) {
+         EXPECT_GT(number_after(reports[i], "nodes"), number_after(reports[i - 1], "nodes")) << reports[i];
+      }
+   }
+
+   quit_engine(&d);
+}
+
+// cpuload is the share of the cores given to the search's threads: CPU time
+// over wall time and threads, 0 .. 1000. With twice as many threads as the
+// machine has cores, the process cannot use more than half of what they were
+// given, so every report stays well below 1000 (a share of one core would
+// read 1000 throughout).
+TEST(Uci, CpuLoadIsTheShareOfTheThreads) {
+
+   long cores = sysconf(_SC_NPROCESSORS_ONLN);
+   ASSERT_GT(cores, 0);
+   if (2 * cores > 256) GTEST_SKIP() << "more cores than 128: the threads cannot outnumber them twice";
+   int threads = int(2 * cores);
+
+   dialogue_t d;
+   start_engine(&d);
+
+   struct case_t { int threads; const char * go; long long most; };
+   const case_t cases[] = {
+      { threads, "go movetime 500", 1000 * cores / threads + 50 },
+      { 1, "go movetime 300", 1000 },
+   };
+
+   for (const case_t & c : cases) {
+      SCOPED_TRACE(std::to_string(c.threads) + " threads, " + c.go);
+      std::vector<std::string> lines;
+      std::string best = search_for_move(&d, { "setoption name Threads value " + std::to_string(c.threads), "position startpos", c.go }, &lines);
+      ASSERT_FALSE(best.empty());
+      int reports = 0;
+      for (const std::string & line : lines) {
+         if (!line.starts_with("info time ")) continue;
+         reports++;
+         long long load = number_after(line + " ", "cpuload");
+         EXPECT_GE(load, 0) << line;
+         EXPECT_LE(load, c.most) << line;
+      }
+      EXPECT_GT(reports, 0);
    }
 
    quit_engine(&d);
