@@ -9,7 +9,7 @@
 #include "frontend/util.h"
 
 option_t Option[] = {
-   { "Hash", true, "16", "spin", "min 1 max 1024", NULL },
+   { "Hash", true, "16", "spin", "min 1 max 65536", NULL },
    { "Ponder", true, "false", "check", "", NULL },
    { "NullMove Pruning", true, "Fail High", "combo", "var Always var Fail High var Never", NULL },
    { "NullMove Reduction", true, "3", "spin", "min 1 max 3", NULL },

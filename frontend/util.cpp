@@ -142,6 +142,11 @@ void * my_malloc(int size) {
    return address;
 }
 
+void * my_malloc_try(size_t size) {
+
+   return malloc(size > 0 ? size : 1);
+}
+
 void my_free(void * address) {
 
    free(address);

@@ -5,6 +5,7 @@
 #ifndef QUORVIL_FRONTEND_UTIL_H
 #define QUORVIL_FRONTEND_UTIL_H
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -55,7 +56,10 @@ double my_timer_cpu_usage(const my_timer_t * timer, int threads);
 
 // A heap block of the given size; never returns null (fatal instead).
 void * my_malloc(int size);
-// Releases a block from my_malloc.
+// A heap block of the given size, or null when the system cannot give it
+// (a request the user sized, which the caller survives).
+void * my_malloc_try(size_t size);
+// Releases a block from my_malloc or my_malloc_try.
 void my_free(void * address);
 // Prints the message on standard error and ends the process with status 1.
 [[noreturn]] void my_fatal(const char format[], ...) __attribute__((format(printf, 1, 2)));

@@ -31,7 +31,7 @@ const char * const Banner = "Quorvil 2.0 UCI by Brannoch";
 const std::vector<std::string> UciListing = {
    "id name Quorvil 2.0",
    "id author Brannoch",
-   "option name Hash type spin default 16 min 1 max 1024",
+   "option name Hash type spin default 16 min 1 max 65536",
    "option name Ponder type check default false",
    "option name NullMove Pruning type combo default Fail High var Always var Fail High var Never",
    "option name NullMove Reduction type spin default 3 min 1 max 3",
@@ -405,7 +405,7 @@ TEST(OptionDeathTest, GetOfAnUnknownNameIsFatal) {
 
 TEST(Protocol, HashIsBroughtWithinBounds) {
 
-   struct { int hash; uint32_t positions; } cases[] = {
+   struct { int hash; uint64_t positions; } cases[] = {
       { 16, 1u << 20 }, // 16 MB
       { 24, 1u << 20 }, // the largest power of two not above: 16 MB
       { 64, 1u << 22 },
@@ -415,9 +415,13 @@ TEST(Protocol, HashIsBroughtWithinBounds) {
       { 0, 1u << 16 }, // below the range, or not a number (reads as 0): 1 MB
       { -5, 1u << 16 },
       { INT_MIN, 1u << 16 },
-      { 1025, 1u << 26 }, // above the range: 1024 MB
-      { 4096, 1u << 26 },
-      { INT_MAX, 1u << 26 },
+      { 1025, 1u << 26 },
+      { 4096, 1u << 28 },
+      { 32768, uint64_t(1) << 31 },
+      { 65535, uint64_t(1) << 31 },
+      { 65536, uint64_t(1) << 32 }, // 64 GB: more positions than a uint32_t counts
+      { 65537, uint64_t(1) << 32 }, // above the range: 65536 MB
+      { INT_MAX, uint64_t(1) << 32 },
    };
 
    for (const auto & c : cases) EXPECT_EQ(init_trans_positions(c.hash), c.positions) << c.hash;
@@ -488,7 +492,7 @@ TEST(Frontend, SetoptionIsShownInTheListing) {
       EXPECT_TRUE(d.send_line("setoption name History Threshold value value 7"));
 
       std::vector<std::string> expected = UciListing;
-      expected[2] = "option name Hash type spin default 32 min 1 max 1024";
+      expected[2] = "option name Hash type spin default 32 min 1 max 65536";
       expected[3] = "option name Ponder type check default Yes";
       expected[4] = "option name NullMove Pruning type combo default Always var Always var Fail High var Never";
       expected[6] = "option name Verification Search type combo default Fail High Too var Always var Endgame var Never";
@@ -498,7 +502,7 @@ TEST(Frontend, SetoptionIsShownInTheListing) {
       // a setoption after the tables are built is still stored and listed
       expect_ready(&d);
       EXPECT_TRUE(d.send_line("setoption name Hash value 8"));
-      expected[2] = "option name Hash type spin default 8 min 1 max 1024";
+      expected[2] = "option name Hash type spin default 8 min 1 max 65536";
       EXPECT_EQ(uci_listing(&d), expected);
    }
 }

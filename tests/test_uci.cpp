@@ -765,6 +765,122 @@ TEST(Uci, WeightsSetLateTakeEffect) {
    }
 }
 
+// Starts the engine where no block above the given megabytes can be had:
+// under an address-space limit, or, in a sanitized build (whose shadow
+// memory needs the address space), through the sanitizer's own allocation
+// limit with null returned for what it refuses.
+void start_limited(dialogue_t * d, int megabytes, const std::string & path = QUORVIL_BIN) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+   const std::string script =
+      "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}allocator_may_return_null=1:max_allocation_size_mb=$1\"; "
+      "export TSAN_OPTIONS=\"${TSAN_OPTIONS:+$TSAN_OPTIONS:}allocator_may_return_null=1:max_allocation_size_mb=$1\"; "
+      "exec \"$0\"";
+#else
+   const std::string script = "ulimit -v $(($1 * 1024)) && exec \"$0\"";
+#endif
+   ASSERT_TRUE(d->start("/bin/sh", { "-c", script, path, std::to_string(megabytes) }));
+}
+
+// The lines up to readyok after the given ones.
+std::vector<std::string> until_ready(dialogue_t * d, const std::vector<std::string> & lines) {
+   for (const std::string & line : lines) d->send_line(line);
+   d->send_line("isready");
+   bool found = false;
+   std::vector<std::string> read = d->read_until("readyok", Answer, &found);
+   EXPECT_TRUE(found);
+   return read;
+}
+
+// The lines of a search up to bestmove with the fields that vary from run to run left out.
+std::vector<std::string> search_lines(dialogue_t * d, const std::vector<std::string> & lines) {
+   std::vector<std::string> read;
+   EXPECT_FALSE(search_for_move(d, lines, &read).empty());
+   std::vector<std::string> kept;
+   for (const std::string & line : read) {
+      std::string text;
+      size_t pos = 0;
+      bool skip = false;
+      while (pos < line.size()) {
+         size_t end = std::min(line.find(' ', pos), line.size());
+         std::string word = line.substr(pos, end - pos);
+         if (skip) {
+            skip = false;
+         } else if (word == "time" || word == "nps" || word == "cpuload") {
+            skip = true;
+         } else {
+            text += (text.empty() ? "" : " ") + word;
+         }
+         pos = end + 1;
+      }
+      kept.push_back(text);
+   }
+   return kept;
+}
+
+// A "Hash" the system cannot give is refused with a message: the table
+// keeps its size and its entries (the next search is node for node that
+// of an engine never asked), "Hash" reads the size in use again, and a size
+// that fits is then taken. Asked before the first table, the engine makes
+// the default one instead; only a default that cannot be had is fatal.
+TEST(Uci, HashThatCannotBeAllocated) {
+
+   const std::string refused = "info string Hash: no memory for a table of 256 MB; the table has 16 MB";
+   const std::vector<std::string> first = { "position startpos", "go depth 6" };
+   const std::vector<std::string> second = { "position startpos moves e2e4", "go depth 6" };
+
+   dialogue_t plain;
+   start_engine(&plain);
+   std::vector<std::string> plain_first = search_lines(&plain, first);
+   std::vector<std::string> plain_second = search_lines(&plain, second);
+
+   {
+      SCOPED_TRACE("after the first table");
+      dialogue_t d;
+      start_limited(&d, 200);
+      EXPECT_EQ(until_ready(&d, {}).size(), 2u); // the banner and readyok
+      EXPECT_EQ(search_lines(&d, first), plain_first);
+
+      std::vector<std::string> said = until_ready(&d, { "setoption name Hash value 300" });
+      EXPECT_NE(std::find(said.begin(), said.end(), refused), said.end());
+      EXPECT_EQ(search_lines(&d, second), plain_second);
+
+      said = until_ready(&d, { "uci" });
+      EXPECT_NE(std::find(said.begin(), said.end(), "option name Hash type spin default 16 min 1 max 65536"), said.end());
+
+      // a size that fits is taken, without a word
+      said = until_ready(&d, { "setoption name Hash value 64" });
+      EXPECT_EQ(said.size(), 1u) << said.front();
+      said = until_ready(&d, { "uci" });
+      EXPECT_NE(std::find(said.begin(), said.end(), "option name Hash type spin default 64 min 1 max 65536"), said.end());
+      quit_engine(&d);
+   }
+
+   {
+      SCOPED_TRACE("as the first table");
+      dialogue_t d;
+      start_limited(&d, 200);
+      std::vector<std::string> said = until_ready(&d, { "setoption name Hash value 256" });
+      EXPECT_NE(std::find(said.begin(), said.end(), refused), said.end());
+      EXPECT_EQ(search_lines(&d, first), plain_first);
+
+      // asked again, tried again
+      said = until_ready(&d, { "setoption name Hash value 256" });
+      EXPECT_NE(std::find(said.begin(), said.end(), refused), said.end());
+      quit_engine(&d);
+   }
+
+   {
+      SCOPED_TRACE("not even the default");
+      dialogue_t d;
+      start_limited(&d, 12);
+      d.send_line("isready");
+      EXPECT_EQ(d.wait_exit(Answer), 1);
+      EXPECT_EQ(d.stderr_text(), "trans_alloc(): no memory for 16 MB of entries\n");
+   }
+
+   quit_engine(&plain);
+}
+
 // Every info line that reports a speed gives nodes / elapsed as soon as any
 // time has passed, also in the first second: never 0 when its time is above 0.
 TEST(Uci, NodesPerSecondFromTheFirstLine) {
