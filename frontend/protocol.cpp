@@ -250,8 +250,11 @@ static void init_hash() {
    if (!trans_alloc_try(Trans, positions)) {
 
       if (!Init) {
-         Applied.trans_positions = init_trans_positions(hash_initial());
-         trans_alloc(Trans, Applied.trans_positions);
+         uint64_t fallback = init_trans_positions(hash_initial());
+         if (fallback == positions || !trans_alloc_try(Trans, fallback)) {
+            my_fatal("init_hash(): no memory for %llu MB of entries\n", (unsigned long long) (fallback >> 16));
+         }
+         Applied.trans_positions = fallback;
       }
 
       // 2^16 positions of 16 bytes make a megabyte

@@ -142,7 +142,19 @@ void * my_malloc(int size) {
    return address;
 }
 
+#ifdef QUORVIL_FUZZ
+// A fuzzed "Hash" may ask for 64 GB: the fuzzing build refuses any block
+// above the largest table it always made (1024 MB), as a smaller machine
+// would, so that the refusal is fuzzed too and no input outgrows the
+// fuzzer's memory limit.
+static constexpr size_t FuzzBlockMax = (size_t(1) << 30) + (size_t(1) << 20);
+#endif
+
 void * my_malloc_try(size_t size) {
+
+#ifdef QUORVIL_FUZZ
+   if (size > FuzzBlockMax) return NULL;
+#endif
 
    return malloc(size > 0 ? size : 1);
 }

@@ -781,6 +781,28 @@ void start_limited(dialogue_t * d, int megabytes, const std::string & path = QUO
    ASSERT_TRUE(d->start("/bin/sh", { "-c", script, path, std::to_string(megabytes) }));
 }
 
+// Standard error without the warning a sanitizer prints for each block it
+// refuses (the engine's own lines are what the test reads).
+std::string without_allocator_warnings(const std::string & text) {
+   std::string kept;
+   size_t pos = 0;
+   while (pos < text.size()) {
+      size_t end = std::min(text.find('\n', pos), text.size() - 1) + 1;
+      std::string line = text.substr(pos, end - pos);
+      bool warning = line.starts_with("==") && line.find("Sanitizer failed to allocate") != std::string::npos;
+      if (!warning) kept += line;
+      pos = end;
+   }
+   return kept;
+}
+
+// Ends a dialogue started by start_limited with quit: a clean exit.
+void quit_limited(dialogue_t * d) {
+   d->send_line("quit");
+   EXPECT_EQ(d->wait_exit(Answer), 0);
+   EXPECT_EQ(without_allocator_warnings(d->stderr_text()), "");
+}
+
 // The lines up to readyok after the given ones.
 std::vector<std::string> until_ready(dialogue_t * d, const std::vector<std::string> & lines) {
    for (const std::string & line : lines) d->send_line(line);
@@ -852,7 +874,7 @@ TEST(Uci, HashThatCannotBeAllocated) {
       EXPECT_EQ(said.size(), 1u) << said.front();
       said = until_ready(&d, { "uci" });
       EXPECT_NE(std::find(said.begin(), said.end(), "option name Hash type spin default 64 min 1 max 65536"), said.end());
-      quit_engine(&d);
+      quit_limited(&d);
    }
 
    {
@@ -866,7 +888,7 @@ TEST(Uci, HashThatCannotBeAllocated) {
       // asked again, tried again
       said = until_ready(&d, { "setoption name Hash value 256" });
       EXPECT_NE(std::find(said.begin(), said.end(), refused), said.end());
-      quit_engine(&d);
+      quit_limited(&d);
    }
 
    {
@@ -875,7 +897,7 @@ TEST(Uci, HashThatCannotBeAllocated) {
       start_limited(&d, 12);
       d.send_line("isready");
       EXPECT_EQ(d.wait_exit(Answer), 1);
-      EXPECT_EQ(d.stderr_text(), "trans_alloc(): no memory for 16 MB of entries\n");
+      EXPECT_EQ(without_allocator_warnings(d.stderr_text()), "init_hash(): no memory for 16 MB of entries\n");
    }
 
    quit_engine(&plain);
