@@ -817,26 +817,7 @@ std::vector<std::string> until_ready(dialogue_t * d, const std::vector<std::stri
 std::vector<std::string> search_lines(dialogue_t * d, const std::vector<std::string> & lines) {
    std::vector<std::string> read;
    EXPECT_FALSE(search_for_move(d, lines, &read).empty());
-   std::vector<std::string> kept;
-   for (const std::string & line : read) {
-      std::string text;
-      size_t pos = 0;
-      bool skip = false;
-      while (pos < line.size()) {
-         size_t end = std::min(line.find(' ', pos), line.size());
-         std::string word = line.substr(pos, end - pos);
-         if (skip) {
-            skip = false;
-         } else if (word == "time" || word == "nps" || word == "cpuload") {
-            skip = true;
-         } else {
-            text += (text.empty() ? "" : " ") + word;
-         }
-         pos = end + 1;
-      }
-      kept.push_back(text);
-   }
-   return kept;
+   return dialogue_without_timing(read);
 }
 
 // A "Hash" the system cannot give is refused with a message: the table
