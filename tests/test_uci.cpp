@@ -827,7 +827,13 @@ std::vector<std::string> search_lines(dialogue_t * d, const std::vector<std::str
 // the default one instead; only a default that cannot be had is fatal.
 TEST(Uci, HashThatCannotBeAllocated) {
 
-   const std::string refused = "info string Hash: no memory for a table of 256 MB; the table has 16 MB";
+   // what is refused for a size (the megabytes of its table, the largest power of two not above)
+   auto refused = [](int megabytes) {
+      return "info string Hash: no memory for a table of " + std::to_string(megabytes) + " MB; the table has 16 MB";
+   };
+   // sizes beyond the limit, up to the 64 GB whose entries no 32-bit count holds
+   struct case_t { const char * value; int megabytes; };
+   const case_t beyond[] = { { "300", 256 }, { "4096", 4096 }, { "65536", 65536 }, { "2147483647", 65536 }, { "99999999999", 65536 } };
    const std::vector<std::string> first = { "position startpos", "go depth 6" };
    const std::vector<std::string> second = { "position startpos moves e2e4", "go depth 6" };
 
@@ -843,8 +849,12 @@ TEST(Uci, HashThatCannotBeAllocated) {
       EXPECT_EQ(until_ready(&d, {}).size(), 2u); // the banner and readyok
       EXPECT_EQ(search_lines(&d, first), plain_first);
 
-      std::vector<std::string> said = until_ready(&d, { "setoption name Hash value 300" });
-      EXPECT_NE(std::find(said.begin(), said.end(), refused), said.end());
+      std::vector<std::string> said;
+      for (const case_t & c : beyond) {
+         SCOPED_TRACE(c.value);
+         said = until_ready(&d, { std::string("setoption name Hash value ") + c.value });
+         EXPECT_NE(std::find(said.begin(), said.end(), refused(c.megabytes)), said.end());
+      }
       EXPECT_EQ(search_lines(&d, second), plain_second);
 
       said = until_ready(&d, { "uci" });
@@ -852,7 +862,7 @@ TEST(Uci, HashThatCannotBeAllocated) {
 
       // a size that fits is taken, without a word
       said = until_ready(&d, { "setoption name Hash value 64" });
-      EXPECT_EQ(said.size(), 1u) << said.front();
+      EXPECT_EQ(said, std::vector<std::string>{ "readyok" });
       said = until_ready(&d, { "uci" });
       EXPECT_NE(std::find(said.begin(), said.end(), "option name Hash type spin default 64 min 1 max 65536"), said.end());
       quit_limited(&d);
@@ -863,12 +873,12 @@ TEST(Uci, HashThatCannotBeAllocated) {
       dialogue_t d;
       start_limited(&d, 200);
       std::vector<std::string> said = until_ready(&d, { "setoption name Hash value 256" });
-      EXPECT_NE(std::find(said.begin(), said.end(), refused), said.end());
+      EXPECT_NE(std::find(said.begin(), said.end(), refused(256)), said.end());
       EXPECT_EQ(search_lines(&d, first), plain_first);
 
       // asked again, tried again
       said = until_ready(&d, { "setoption name Hash value 256" });
-      EXPECT_NE(std::find(said.begin(), said.end(), refused), said.end());
+      EXPECT_NE(std::find(said.begin(), said.end(), refused(256)), said.end());
       quit_limited(&d);
    }
 
