@@ -12,7 +12,7 @@
 #include "frontend/util.h"
 
 option_t Option[] = {
-   { "Hash", true, "16", "spin", "min 1 max 1024", NULL },
+   { "Hash", true, "16", "spin", "min 1 max 65536", NULL },
    { "Ponder", true, "false", "check", "", NULL },
    // combo choices are one word each: some interfaces read a choice only up to its first blank
    { "NullMove Pruning", true, "FailHigh", "combo", "var Always var FailHigh var Never", NULL },

@@ -33,10 +33,10 @@
 #include "search/trans.h"
 #include "search/value.h"
 
-// The "Hash" bounds in megabytes: at least one index position, and a byte
-// count that neither overflows nor exceeds what the allocator accepts.
+// The "Hash" bounds in megabytes: at least one index position, and at most
+// the positions a 32-bit index reaches (TransPositionsMax, 64 GB of entries).
 static constexpr int HashMin = 1;
-static constexpr int HashMax = 1024;
+static constexpr int HashMax = 65536;
 
 // The options read when the tables are built. A change made while no
 // search runs is applied at the next idle command (isready, position, go,
@@ -47,7 +47,7 @@ static constexpr int WeightOptionNb = int(sizeof(WeightOptions) / sizeof(WeightO
 
 // What the tables were last built for.
 struct init_applied_t {
-   uint32_t trans_positions; // transposition index positions, from "Hash"
+   uint64_t trans_positions; // transposition index positions, from "Hash"
    int weights[WeightOptionNb]; // the evaluation weights, as option_get_weight reads them
 };
 
@@ -335,15 +335,51 @@ void event() {
    }
 }
 
+// The megabytes "Hash" starts with.
+static int hash_initial() {
+
+   for (const option_t * opt = &Option[0]; opt->name != NULL; opt++) {
+      if (my_string_equal(opt->name, "Hash")) return atoi(opt->initial);
+   }
+
+   return HashMin;
+}
+
 // The transposition table at the size "Hash" asks for, made anew (empty)
-// when that size changed.
+// when that size changed. A size the system cannot give is refused with a
+// message: the table keeps its size and entries (the first table takes the
+// default size instead; only that one failing is fatal), and "Hash" is set
+// back to the size in use, so that the uci listing shows it and setting
+// the refused size again tries again.
 static void init_hash() {
 
-   uint32_t positions = init_trans_positions(option_get_int("Hash"));
+   uint64_t positions = init_trans_positions(option_get_int("Hash"));
 
    if (Init && positions == Applied.trans_positions) return;
 
-   trans_alloc(Trans, positions);
+   if (!trans_alloc_try(Trans, positions)) {
+
+      if (!Init) {
+         uint64_t fallback = init_trans_positions(hash_initial());
+         if (fallback == positions || !trans_alloc_try(Trans, fallback)) {
+            my_fatal("init_hash(): no memory for %llu MB of entries\n", (unsigned long long) (fallback >> 16));
+         }
+         Applied.trans_positions = fallback;
+      }
+
+      // 2^16 positions of 16 bytes make a megabyte
+      unsigned long long kept = (unsigned long long) (Applied.trans_positions >> 16);
+
+      send("info string Hash: no memory for a table of %llu MB; the table has %llu MB",
+           (unsigned long long) (positions >> 16), kept);
+
+      char value[32];
+      snprintf(value, sizeof(value), "%llu", kept);
+      option_set("Hash", value);
+
+      return;
+   }
+
    Applied.trans_positions = positions;
 }
 
@@ -415,7 +451,7 @@ void init_syzygy() {
    if (syzygy_available()) syzygy_load(option_get_string("SyzygyPath"));
 }
 
-uint32_t init_trans_positions(int hash) {
+uint64_t init_trans_positions(int hash) {
 
    // 1. the table size in megabytes, brought within bounds
    if (hash < HashMin) hash = HashMin;
@@ -428,7 +464,7 @@ uint32_t init_trans_positions(int hash) {
    while (p <= bytes) p *= 2;
 
    // 3. p / 32 entries of 16 bytes: the largest power of two of bytes within the Hash size
-   return uint32_t(p / 32);
+   return p / 32;
 }
 
 void get(char string[], int size) {

@@ -46,8 +46,8 @@ void init_syzygy();
 // Makes the helper threads "Threads" asks for (while idle; held to 1 .. 256).
 void init_threads();
 // The number of 16-byte transposition entries init allocates for a "Hash" value in
-// megabytes; values outside 1 .. 1024 count as the nearer bound.
-uint32_t init_trans_positions(int hash);
+// megabytes; values outside 1 .. 65536 count as the nearer bound.
+uint64_t init_trans_positions(int hash);
 
 // Reads one line from standard input (newline and CR removed). At end of input
 // during a search it requests a stop and gives an empty line; otherwise it

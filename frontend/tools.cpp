@@ -135,12 +135,16 @@ bool tools_read_fen(const tool_t * tool, board_t * board, const std::string & fe
    return false;
 }
 
-// The score of a bench search's best move as a report shows it.
-void bench_score(int value, char string[], int size) {
+// The score of a bench search's best move as a report shows it; a mated
+// root reads "mate 0", as the search's own depth 0 line says.
+void bench_score(const bench_result_t * result, char string[], int size) {
 
+   int value = result->value;
    int mate = value_to_mate(value);
 
-   if (mate != 0) {
+   if (result->mated) {
+      snprintf(string, size_t(size), "mate 0");
+   } else if (mate != 0) {
       snprintf(string, size_t(size), "mate %d", mate);
    } else {
       snprintf(string, size_t(size), "cp %d", value);
@@ -284,7 +288,7 @@ void tools_bench(int depth) {
       } else {
          move_to_string(result->move, move_string, sizeof(move_string));
       }
-      bench_score(result->value, score_string, sizeof(score_string));
+      bench_score(result, score_string, sizeof(score_string));
 
       send("Position %d/%d: bestmove %s score %s depth %d nodes %lld", i + 1, position_nb,
              move_string, score_string, result->depth, (long long) result->node_count);

@@ -111,12 +111,15 @@ double my_timer_elapsed_cpu(const my_timer_t * timer) {
    return elapsed;
 }
 
-double my_timer_cpu_usage(const my_timer_t * timer) {
+double my_timer_cpu_usage(const my_timer_t * timer, int threads) {
 
    double real = my_timer_elapsed_real(timer);
    double cpu = my_timer_elapsed_cpu(timer);
 
    if (real <= 0.0 || cpu <= 0.0) return 0.0;
+
+   // one thread divides by the wall time alone, the quotient it always had
+   if (threads > 1) real *= double(threads);
 
    double usage = cpu / real;
    if (usage - 1.0 >= 0.0) usage = 1.0;
@@ -137,6 +140,23 @@ void * my_malloc(int size) {
    }
 
    return address;
+}
+
+#ifdef QUORVIL_FUZZ
+// A fuzzed "Hash" may ask for 64 GB: the fuzzing build refuses any block
+// above the largest table it always made (1024 MB), as a smaller machine
+// would, so that the refusal is fuzzed too and no input outgrows the
+// fuzzer's memory limit.
+static constexpr size_t FuzzBlockMax = (size_t(1) << 30) + (size_t(1) << 20);
+#endif
+
+void * my_malloc_try(size_t size) {
+
+#ifdef QUORVIL_FUZZ
+   if (size > FuzzBlockMax) return NULL;
+#endif
+
+   return malloc(size > 0 ? size : 1);
 }
 
 void my_free(void * address) {

@@ -5,6 +5,7 @@
 #ifndef QUORVIL_FRONTEND_UTIL_H
 #define QUORVIL_FRONTEND_UTIL_H
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -49,12 +50,16 @@ void my_timer_stop(my_timer_t * timer);
 double my_timer_elapsed_real(const my_timer_t * timer);
 // The elapsed CPU time in seconds, including a running run; never negative.
 double my_timer_elapsed_cpu(const my_timer_t * timer);
-// CPU time over wall time, in [0, 1]; 0 until both are positive.
-double my_timer_cpu_usage(const my_timer_t * timer);
+// CPU time over wall time times the threads that ran meanwhile (below 1
+// counts as 1), in [0, 1]: 1 when every thread was busy; 0 until both times are positive.
+double my_timer_cpu_usage(const my_timer_t * timer, int threads);
 
 // A heap block of the given size; never returns null (fatal instead).
 void * my_malloc(int size);
-// Releases a block from my_malloc.
+// A heap block of the given size, or null when the system cannot give it
+// (a request the user sized, which the caller survives).
+void * my_malloc_try(size_t size);
+// Releases a block from my_malloc or my_malloc_try.
 void my_free(void * address);
 // Prints the message on standard error and ends the process with status 1.
 [[noreturn]] void my_fatal(const char format[], ...) __attribute__((format(printf, 1, 2)));

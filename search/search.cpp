@@ -48,6 +48,13 @@ static constexpr thread_t thread_record(board_t * board) {
 thread_local constinit thread_t Thread = thread_record(MainBoard);
 search_best_t SearchLines[ListSize];
 
+// The MultiPV lines as the interface shows them now (main thread, MultiPV
+// above 1): the last block of lines sent, with line 1 replaced by each later
+// multipv 1 line. Lines 2 and beyond keep the depth and score they were sent
+// with until their iteration sends them anew.
+static search_best_t SearchShown[ListSize];
+static int SearchShownCount;
+
 static void search_make_room(board_t * board);
 static void search_restrict_root(list_t * list, const list_t * allowed);
 static void search_iterate();
@@ -56,6 +63,8 @@ static void search_helper_iterate();
 static void search_line(int line, int depth);
 static void search_sort_lines();
 static void search_send_line(const search_best_t * best, int number);
+static void search_show_best();
+static void search_report_periodic();
 static bool search_nodes_up();
 static void search_limit_countdown();
 
@@ -139,7 +148,8 @@ void search_update_current() {
    double elapsed = my_timer_elapsed_real(timer);
    Thread.current.elapsed = elapsed;
    Thread.current.nodes_per_second = (elapsed > 0.0) ? double(search_node_count()) / elapsed : 0.0;
-   Thread.current.cpu_usage = my_timer_cpu_usage(timer);
+   // the share of the cores given to the search: one per thread
+   Thread.current.cpu_usage = my_timer_cpu_usage(timer, search_threads_count());
 }
 
 void search_tb_hits_text(char text[], int size) {
@@ -178,8 +188,12 @@ void search_update_best() {
    // all its lines are known, and the time management follows line 0 alone
    if (Thread.root.line != 0) return;
 
-   // 1. to 3. the clocks, then the PV line
-   search_send_line(&Thread.best, (Thread.root.line_count > 1) ? 1 : 0);
+   // 1. to 3. the clocks, then the PV line (with MultiPV, the lines it moves down)
+   if (Thread.root.line_count > 1) {
+      search_show_best();
+   } else {
+      search_send_line(&Thread.best, 0);
+   }
 
    // 4. score drop watch: a best move that falls well below the last
    // iteration's score buys the search more time
@@ -246,6 +260,60 @@ static void search_send_line(const search_best_t * best, int number) {
         pv_string);
 }
 
+// Sends a new best line 1 of a MultiPV search. When its move is the one
+// line 1 showed, that line alone changes. When it is another move, the
+// move leaves the line it was shown on (or, from outside the lines, pushes
+// the last one out), the lines above that one move down a place, the
+// previous best to line 2, and every line is sent again with the depth and
+// score it has: an interface that shows line I as its latest multipv I line
+// then never shows a move on two lines.
+static void search_show_best() {
+
+   const search_best_t * best = &Thread.best;
+
+   if (SearchShownCount == 0 || SearchShown[0].move == best->move) {
+      SearchShown[0] = *best;
+      if (SearchShownCount == 0) SearchShownCount = 1;
+      search_send_line(best, 1);
+      return;
+   }
+
+   int count = SearchShownCount;
+   int from = 0;
+   while (from < count && SearchShown[from].move != best->move) from++;
+
+   if (from == count) {
+      if (count < Thread.root.line_count) {
+         SearchShownCount = count + 1;
+      } else {
+         from = count - 1; // the last line makes room
+      }
+   }
+
+   memmove(&SearchShown[1], &SearchShown[0], size_t(from) * sizeof(SearchShown[0]));
+   SearchShown[0] = *best;
+
+   for (int line = 0; line < SearchShownCount; line++) search_send_line(&SearchShown[line], line + 1);
+}
+
+// Sends the once-a-second statistics and the table's fill.
+static void search_report_periodic() {
+
+   Thread.info.last_report_time = Thread.current.elapsed;
+
+   char tb_hits[32];
+   search_tb_hits_text(tb_hits, sizeof(tb_hits));
+
+   send("info time %.0f nodes %lld%s nps %.0f cpuload %.0f",
+        Thread.current.elapsed * 1000.0,
+        (long long) search_node_count(),
+        tb_hits,
+        Thread.current.nodes_per_second,
+        Thread.current.cpu_usage * 1000.0);
+
+   trans_stats(Trans);
+}
+
 void search_check() {
 
    // a helper only publishes its count and follows the main thread's end
@@ -258,23 +326,8 @@ void search_check() {
    // 1. the clocks
    search_update_current();
 
-   // 2. periodic report, at most once a second
-   if (Thread.current.elapsed >= Thread.info.last_report_time + 1.0) {
-
-      Thread.info.last_report_time = Thread.current.elapsed;
-
-      char tb_hits[32];
-      search_tb_hits_text(tb_hits, sizeof(tb_hits));
-
-      send("info time %.0f nodes %lld%s nps %.0f cpuload %.0f",
-           Thread.current.elapsed * 1000.0,
-           (long long) search_node_count(),
-           tb_hits,
-           Thread.current.nodes_per_second,
-           Thread.current.cpu_usage * 1000.0);
-
-      trans_stats(Trans);
-   }
+   // 2. a periodic report is due, at most once a second (sent at step 6)
+   bool report = Thread.current.elapsed >= Thread.info.last_report_time + 1.0;
 
    // 3. the command lines that arrived meanwhile (stop, ponderhit, isready, quit)
    if (Thread.info.poll_input) event();
@@ -322,6 +375,10 @@ void search_check() {
 
    if (stop) longjmp(Thread.info.abort_point, 1);
 
+   // 6. the periodic report, only when the search goes on: a search that
+   // ends here sends the same figures at once in its final report
+   if (report) search_report_periodic();
+
    search_limit_countdown();
 }
 
@@ -337,6 +394,11 @@ void search_check_nodes() {
    if (!SearchInput.infinite && (Thread.info.stop_allowed || Thread.best.move != MoveNone)) {
       longjmp(Thread.info.abort_point, 1);
    }
+}
+
+bool search_root_mated() {
+
+   return Thread.root.moves->size == 0 && board_is_check(SearchInput.board);
 }
 
 search_best_t * search_line_best() {
@@ -458,7 +520,7 @@ static void search_iterate() {
    // iterations still run as for any root (each counts its root node) but
    // have nothing to report.
    bool terminal = Thread.root.moves->size == 0;
-   if (terminal) send("info depth 0 score %s 0", board_is_check(SearchInput.board) ? "mate" : "cp");
+   if (terminal) send("info depth 0 score %s 0", search_root_mated() ? "mate" : "cp");
 
    trans_inc_date(Trans);
    sort_init(Thread.sort);
@@ -470,6 +532,7 @@ static void search_iterate() {
    if (lines > Thread.root.moves->size) lines = Thread.root.moves->size;
    if (lines < 1) lines = 1;
    Thread.root.line_count = lines;
+   SearchShownCount = 0;
 
    search_limit_countdown();
 
@@ -501,6 +564,9 @@ static void search_iterate() {
          search_sort_lines();
 
          for (int line = 0; line < Thread.root.line_count; line++) search_send_line(&SearchLines[line], line + 1);
+
+         memcpy(SearchShown, SearchLines, size_t(Thread.root.line_count) * sizeof(SearchShown[0]));
+         SearchShownCount = Thread.root.line_count;
       }
 
       // 4.5 the iteration summary

@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <cassert>
-#include <climits>
 #include <cstddef>
 #include <cstring>
 
@@ -50,7 +49,7 @@ static inline void trans_write_end(const trans * table, entry_t * entry) {
 // count: it alone writes it, so a relaxed load and store lose no increment,
 // cost what a plain increment does, and let the main thread read the count.
 static inline void trans_count_new(trans * table) {
-   std::atomic_ref<int> filled(table->count[Thread.id].filled);
+   std::atomic_ref<int64_t> filled(table->count[Thread.id].filled);
    filled.store(filled.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
@@ -74,21 +73,32 @@ void trans_set_concurrent(trans * table, bool concurrent) {
    table->concurrent = concurrent;
 }
 
-void trans_alloc(trans * table, uint32_t positions) {
+void trans_alloc(trans * table, uint64_t positions) {
 
-   assert(positions >= 1 && (positions & (positions - 1)) == 0);
+   if (!trans_alloc_try(table, positions)) {
+      my_fatal("trans_alloc(): no memory for %llu MB of entries\n", (unsigned long long) (positions >> 16));
+   }
+}
+
+bool trans_alloc_try(trans * table, uint64_t positions) {
+
+   assert(positions >= 1 && positions <= TransPositionsMax && (positions & (positions - 1)) == 0);
+
+   // the new storage first, so that a size the system refuses leaves the old table in use
+   uint64_t entry_count = positions + TransClusterSize - 1;
+   entry_t * entries = static_cast<entry_t *>(my_malloc_try(size_t(entry_count) * sizeof(entry_t)));
+   if (entries == nullptr) return false;
 
    // a second allocation replaces the first rather than leaking it
    if (table->entries != nullptr) trans_free(table);
 
-   size_t bytes = (size_t(positions) + TransClusterSize - 1) * sizeof(entry_t);
-   if (bytes > size_t(INT_MAX)) my_fatal("trans_alloc(): table too large\n");
-
-   table->index_mask = positions - 1;
-   table->entry_count = positions + TransClusterSize - 1;
-   table->entries = static_cast<entry_t *>(my_malloc(int(bytes)));
+   table->index_mask = uint32_t(positions - 1);
+   table->entry_count = entry_count;
+   table->entries = entries;
 
    trans_clear(table);
+
+   return true;
 }
 
 void trans_free(trans * table) {
@@ -219,12 +229,12 @@ void trans_store(trans * table, uint64_t key, int move, int depth, int min_value
    trans_write_end(table, entry);
 }
 
-int trans_filled(const trans * table) {
+int64_t trans_filled(const trans * table) {
 
-   int filled = 0;
+   int64_t filled = 0;
 
    for (int id = 0; id < ThreadsMax; id++) {
-      filled += std::atomic_ref<int>(const_cast<int &>(table->count[id].filled)).load(std::memory_order_relaxed);
+      filled += std::atomic_ref<int64_t>(const_cast<int64_t &>(table->count[id].filled)).load(std::memory_order_relaxed);
    }
 
    return filled;
@@ -235,8 +245,8 @@ double trans_hashfull(const trans * table) {
    if (table->entry_count == 0) return 0.0;
 
    // two threads that wrote one entry at once may both have counted it
-   int filled = trans_filled(table);
-   if (uint32_t(filled) > table->entry_count) filled = int(table->entry_count);
+   uint64_t filled = uint64_t(trans_filled(table));
+   if (filled > table->entry_count) filled = table->entry_count;
 
    return double(filled) / double(table->entry_count) * 1000.0;
 }
@@ -253,7 +263,7 @@ bool trans_is_ok(const trans * table) {
    if (table->entry_count == 0) return false;
    // one index position (mask 0) is a valid, if tiny, table
    if (((table->index_mask + 1) & table->index_mask) != 0) return false;
-   if (table->entry_count != table->index_mask + TransClusterSize) return false;
+   if (table->entry_count != uint64_t(table->index_mask) + TransClusterSize) return false;
    if (table->date < 0 || table->date >= TransDateNb) return false;
 
    for (int d = 0; d < TransDateNb; d++) {

@@ -38,16 +38,17 @@ struct entry_t {
 
 static_assert(sizeof(entry_t) == 16, "a table entry must pack into 16 bytes");
 
-// One thread's count of the entries it wrote with the current date.
+// One thread's count of the entries it wrote with the current date (64
+// bits: the largest table has more entries than an int counts).
 struct alignas(64) trans_count_t {
-   int filled;
+   int64_t filled;
 };
 
 // The table record.
 struct trans {
    entry_t * entries; // null before trans_alloc
-   uint32_t entry_count; // index positions + 3, so the last cluster has 4 slots
-   uint32_t index_mask; // index positions - 1 (a power of two minus one)
+   uint64_t entry_count; // index positions + 3, so the last cluster has 4 slots
+   uint32_t index_mask; // index positions - 1 (a power of two minus one; at most 2^32 positions)
    int date; // current date, 0 .. 15 (changed only while no search runs)
    int date_age[TransDateNb]; // (date - d) mod 16 for each date d
    bool concurrent; // several threads may write at once: each write makes version odd while it lasts
@@ -65,8 +66,15 @@ extern trans Trans[1];
 
 // Sets up a table without storage (then cleared).
 void trans_init(trans * table);
-// Gives the table storage for the given power-of-two number of index positions, cleared.
-void trans_alloc(trans * table, uint32_t positions);
+// The most index positions: the index is the low 32 bits of the key (65536 MB of entries).
+constexpr uint64_t TransPositionsMax = uint64_t(1) << 32;
+
+// Gives the table storage for the given power-of-two number of index
+// positions (1 .. TransPositionsMax), cleared; storage the system cannot give is fatal.
+void trans_alloc(trans * table, uint64_t positions);
+// The same, but false when the system cannot give the storage: the table is
+// then left as it was, storage and entries.
+bool trans_alloc_try(trans * table, uint64_t positions);
 // Releases the storage; the table is left without storage.
 void trans_free(trans * table);
 // Tells the table whether several threads may write it at once (only while
@@ -79,7 +87,7 @@ void trans_inc_date(trans * table);
 // Records a search result: best move, depth and lower/upper bounds (-/+ValueInf when none).
 void trans_store(trans * table, uint64_t key, int move, int depth, int min_value, int max_value);
 // The entries written with the current date, by every thread.
-int trans_filled(const trans * table);
+int64_t trans_filled(const trans * table);
 // The hashfull figure: filled entries per mille of the entry count.
 double trans_hashfull(const trans * table);
 // Sends the "info hashfull" line.

@@ -32,7 +32,7 @@ const char * const Banner = "Quorvil 2.0 UCI by Brannoch";
 const std::vector<std::string> UciListing = {
    "id name Quorvil 2.0",
    "id author Brannoch",
-   "option name Hash type spin default 16 min 1 max 1024",
+   "option name Hash type spin default 16 min 1 max 65536",
    "option name Ponder type check default false",
    "option name NullMove Pruning type combo default FailHigh var Always var FailHigh var Never",
    "option name NullMove Reduction type spin default 3 min 1 max 3",
@@ -252,22 +252,44 @@ TEST(Util, TimerUsageAndElapsed) {
    my_timer_reset(&timer);
    EXPECT_EQ(my_timer_elapsed_real(&timer), 0.0);
    EXPECT_EQ(my_timer_elapsed_cpu(&timer), 0.0);
-   EXPECT_EQ(my_timer_cpu_usage(&timer), 0.0); // no wall time measured yet
+   EXPECT_EQ(my_timer_cpu_usage(&timer, 1), 0.0); // no wall time measured yet
 
    // more CPU than wall time is reported as exactly 1
    timer.elapsed_real = 1.0;
    timer.elapsed_cpu = 2.5;
-   EXPECT_EQ(my_timer_cpu_usage(&timer), 1.0);
+   EXPECT_EQ(my_timer_cpu_usage(&timer, 1), 1.0);
 
    timer.elapsed_cpu = 0.25;
-   EXPECT_DOUBLE_EQ(my_timer_cpu_usage(&timer), 0.25);
+   EXPECT_DOUBLE_EQ(my_timer_cpu_usage(&timer, 1), 0.25);
 
    // negative totals read as 0
    timer.elapsed_real = -3.0;
    timer.elapsed_cpu = -1.0;
    EXPECT_EQ(my_timer_elapsed_real(&timer), 0.0);
    EXPECT_EQ(my_timer_elapsed_cpu(&timer), 0.0);
-   EXPECT_EQ(my_timer_cpu_usage(&timer), 0.0);
+   EXPECT_EQ(my_timer_cpu_usage(&timer, 1), 0.0);
+
+   // the share of the cores given to the threads: CPU time over wall time
+   // times threads, held to 0 .. 1; fewer than one thread counts as one
+   struct share_t { double real; double cpu; int threads; double usage; };
+   const share_t shares[] = {
+      { 2.0, 1.5, 1, 0.75 },
+      { 2.0, 3.0, 1, 1.0 },
+      { 2.0, 3.0, 2, 0.75 },
+      { 2.0, 2.0, 4, 0.25 },
+      { 1.0, 8.0, 8, 1.0 },
+      { 1.0, 9.0, 8, 1.0 },
+      { 1.0, 0.5, 256, 0.5 / 256.0 },
+      { 4.0, 1.0, 0, 0.25 },
+      { 4.0, 1.0, -7, 0.25 },
+      { 0.0, 1.0, 2, 0.0 },
+      { 1.0, 0.0, 2, 0.0 },
+   };
+   for (const share_t & c : shares) {
+      timer.elapsed_real = c.real;
+      timer.elapsed_cpu = c.cpu;
+      EXPECT_DOUBLE_EQ(my_timer_cpu_usage(&timer, c.threads), c.usage) << c.cpu << " s over " << c.real << " s, " << c.threads << " threads";
+   }
 
    // a run adds to the totals and a stop clears the start fields
    my_timer_reset(&timer);
@@ -281,7 +303,7 @@ TEST(Util, TimerUsageAndElapsed) {
    EXPECT_EQ(timer.start_cpu, 0.0);
    EXPECT_GE(timer.elapsed_real, 0.0);
    EXPECT_GE(timer.elapsed_cpu, 0.0);
-   double usage = my_timer_cpu_usage(&timer);
+   double usage = my_timer_cpu_usage(&timer, 1);
    EXPECT_GE(usage, 0.0);
    EXPECT_LE(usage, 1.0);
 }
@@ -409,7 +431,7 @@ TEST(OptionDeathTest, GetOfAnUnknownNameIsFatal) {
 
 TEST(Protocol, HashIsBroughtWithinBounds) {
 
-   struct { int hash; uint32_t positions; } cases[] = {
+   struct { int hash; uint64_t positions; } cases[] = {
       { 16, 1u << 20 }, // 16 MB
       { 24, 1u << 20 }, // the largest power of two not above: 16 MB
       { 64, 1u << 22 },
@@ -419,9 +441,13 @@ TEST(Protocol, HashIsBroughtWithinBounds) {
       { 0, 1u << 16 }, // below the range, or not a number (reads as 0): 1 MB
       { -5, 1u << 16 },
       { INT_MIN, 1u << 16 },
-      { 1025, 1u << 26 }, // above the range: 1024 MB
-      { 4096, 1u << 26 },
-      { INT_MAX, 1u << 26 },
+      { 1025, 1u << 26 },
+      { 4096, 1u << 28 },
+      { 32768, uint64_t(1) << 31 },
+      { 65535, uint64_t(1) << 31 },
+      { 65536, uint64_t(1) << 32 }, // 64 GB: more positions than a uint32_t counts
+      { 65537, uint64_t(1) << 32 }, // above the range: 65536 MB
+      { INT_MAX, uint64_t(1) << 32 },
    };
 
    for (const auto & c : cases) EXPECT_EQ(init_trans_positions(c.hash), c.positions) << c.hash;
@@ -492,7 +518,7 @@ TEST(Frontend, SetoptionIsShownInTheListing) {
       EXPECT_TRUE(d.send_line("setoption name History Threshold value 150"));
 
       std::vector<std::string> expected = UciListing;
-      expected[2] = "option name Hash type spin default 32 min 1 max 1024";
+      expected[2] = "option name Hash type spin default 32 min 1 max 65536";
       expected[3] = "option name Ponder type check default true";
       expected[4] = "option name NullMove Pruning type combo default Always var Always var FailHigh var Never";
       expected[6] = "option name Verification Search type combo default Never var Always var Endgame var Never";
@@ -502,7 +528,7 @@ TEST(Frontend, SetoptionIsShownInTheListing) {
       // a setoption after the tables are built is still stored and listed
       expect_ready(&d);
       EXPECT_TRUE(d.send_line("setoption name Hash value 8"));
-      expected[2] = "option name Hash type spin default 8 min 1 max 1024";
+      expected[2] = "option name Hash type spin default 8 min 1 max 65536";
       EXPECT_EQ(uci_listing(&d), expected);
    }
 }

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "frontend/option.h"
 #include "frontend/parse.h"
 #include "frontend/protocol.h"
@@ -332,6 +334,100 @@ TEST(Uci, TimeLimits) {
       ASSERT_FALSE(best.empty());
       EXPECT_TRUE(any_starts_with(lines, "info depth 1 seldepth "));
       EXPECT_NE(bestmove_of(best), "0000");
+   }
+
+   quit_engine(&d);
+}
+
+// The number after the word in the line (-1 when the word is absent).
+long long number_after(const std::string & line, const std::string & word) {
+   size_t at = line.find(" " + word + " ");
+   return at == std::string::npos ? -1 : atoll(line.c_str() + at + word.size() + 2);
+}
+
+// The final "info time ... cpuload" and "info hashfull" pair comes once,
+// right before bestmove, also when the search ends at the check that is
+// due to send the once-a-second report: a move time of a whole second ends
+// the search exactly there, so that search reports once in all, whatever
+// the threads or lines. Every other report shows a later state than the one
+// before it.
+TEST(Uci, FinalReportOnce) {
+
+   struct case_t { int threads; int multipv; const char * go; int reports; };
+   const case_t cases[] = {
+      { 1, 1, "go movetime 1000", 1 },
+      { 1, 3, "go movetime 1000", 1 },
+      { 2, 1, "go movetime 1000", 1 },
+      { 1, 1, "go movetime 2000", 0 }, // 0: not counted
+      { 1, 1, "go movetime 300", 1 },
+   };
+
+   dialogue_t d;
+   start_engine(&d);
+
+   for (const case_t & c : cases) {
+
+      SCOPED_TRACE(std::to_string(c.threads) + " threads, MultiPV " + std::to_string(c.multipv) + ", " + c.go);
+      std::vector<std::string> lines;
+      std::string best = search_for_move(&d, { "setoption name Threads value " + std::to_string(c.threads),
+                                               "setoption name MultiPV value " + std::to_string(c.multipv), "position startpos", c.go }, &lines);
+      ASSERT_FALSE(best.empty());
+      ASSERT_GE(lines.size(), 3u);
+
+      std::vector<std::string> reports;
+      for (const std::string & line : lines) {
+         if (line.starts_with("info time ")) reports.push_back(line);
+      }
+
+      EXPECT_TRUE(lines[lines.size() - 3].starts_with("info time ")) << lines[lines.size() - 3];
+      EXPECT_TRUE(lines[lines.size() - 2].starts_with("info hashfull ")) << lines[lines.size() - 2];
+      EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string & line) { return line.starts_with("info hashfull "); }), int(reports.size()));
+      if (c.reports > 0) {
+         EXPECT_EQ(int(reports.size()), c.reports);
+      }
+      for (size_t i = 1; i < reports.size(); i++) {
+         EXPECT_GT(number_after(reports[i], "nodes"), number_after(reports[i - 1], "nodes")) << reports[i];
+      }
+   }
+
+   quit_engine(&d);
+}
+
+// cpuload is the share of the cores given to the search's threads: CPU time
+// over wall time and threads, 0 .. 1000. With twice as many threads as the
+// machine has cores, the process cannot use more than half of what they were
+// given, so every report stays well below 1000 (a share of one core would
+// read 1000 throughout).
+TEST(Uci, CpuLoadIsTheShareOfTheThreads) {
+
+   long cores = sysconf(_SC_NPROCESSORS_ONLN);
+   ASSERT_GT(cores, 0);
+   if (2 * cores > 256) GTEST_SKIP() << "more cores than 128: the threads cannot outnumber them twice";
+   int threads = int(2 * cores);
+
+   dialogue_t d;
+   start_engine(&d);
+
+   struct case_t { int threads; const char * go; long long most; };
+   const case_t cases[] = {
+      { threads, "go movetime 500", 1000 * cores / threads + 50 },
+      { 1, "go movetime 300", 1000 },
+   };
+
+   for (const case_t & c : cases) {
+      SCOPED_TRACE(std::to_string(c.threads) + " threads, " + c.go);
+      std::vector<std::string> lines;
+      std::string best = search_for_move(&d, { "setoption name Threads value " + std::to_string(c.threads), "position startpos", c.go }, &lines);
+      ASSERT_FALSE(best.empty());
+      int reports = 0;
+      for (const std::string & line : lines) {
+         if (!line.starts_with("info time ")) continue;
+         reports++;
+         long long load = number_after(line + " ", "cpuload");
+         EXPECT_GE(load, 0) << line;
+         EXPECT_LE(load, c.most) << line;
+      }
+      EXPECT_GT(reports, 0);
    }
 
    quit_engine(&d);
@@ -668,6 +764,135 @@ TEST(Uci, WeightsSetLateTakeEffect) {
          EXPECT_EQ(back.nodes, base.nodes);
       }
    }
+}
+
+// Starts the engine where no block above the given megabytes can be had:
+// under an address-space limit, or, in a sanitized build (whose shadow
+// memory needs the address space), through the sanitizer's own allocation
+// limit with null returned for what it refuses.
+void start_limited(dialogue_t * d, int megabytes, const std::string & path = QUORVIL_BIN) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+   const std::string script =
+      "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}allocator_may_return_null=1:max_allocation_size_mb=$1\"; "
+      "export TSAN_OPTIONS=\"${TSAN_OPTIONS:+$TSAN_OPTIONS:}allocator_may_return_null=1:max_allocation_size_mb=$1\"; "
+      "exec \"$0\"";
+#else
+   const std::string script = "ulimit -v $(($1 * 1024)) && exec \"$0\"";
+#endif
+   ASSERT_TRUE(d->start("/bin/sh", { "-c", script, path, std::to_string(megabytes) }));
+}
+
+// Standard error without the warning a sanitizer prints for each block it
+// refuses (the engine's own lines are what the test reads).
+std::string without_allocator_warnings(const std::string & text) {
+   std::string kept;
+   size_t pos = 0;
+   while (pos < text.size()) {
+      size_t end = std::min(text.find('\n', pos), text.size() - 1) + 1;
+      std::string line = text.substr(pos, end - pos);
+      bool warning = line.starts_with("==") && line.find("Sanitizer failed to allocate") != std::string::npos;
+      if (!warning) kept += line;
+      pos = end;
+   }
+   return kept;
+}
+
+// Ends a dialogue started by start_limited with quit: a clean exit.
+void quit_limited(dialogue_t * d) {
+   d->send_line("quit");
+   EXPECT_EQ(d->wait_exit(Answer), 0);
+   EXPECT_EQ(without_allocator_warnings(d->stderr_text()), "");
+}
+
+// The lines up to readyok after the given ones.
+std::vector<std::string> until_ready(dialogue_t * d, const std::vector<std::string> & lines) {
+   for (const std::string & line : lines) d->send_line(line);
+   d->send_line("isready");
+   bool found = false;
+   std::vector<std::string> read = d->read_until("readyok", Answer, &found);
+   EXPECT_TRUE(found);
+   return read;
+}
+
+// The lines of a search up to bestmove with the fields that vary from run to run left out.
+std::vector<std::string> search_lines(dialogue_t * d, const std::vector<std::string> & lines) {
+   std::vector<std::string> read;
+   EXPECT_FALSE(search_for_move(d, lines, &read).empty());
+   return dialogue_without_timing(read);
+}
+
+// A "Hash" the system cannot give is refused with a message: the table
+// keeps its size and its entries (the next search is node for node that
+// of an engine never asked), "Hash" reads the size in use again, and a size
+// that fits is then taken. Asked before the first table, the engine makes
+// the default one instead; only a default that cannot be had is fatal.
+TEST(Uci, HashThatCannotBeAllocated) {
+
+   // what is refused for a size (the megabytes of its table, the largest power of two not above)
+   auto refused = [](int megabytes) {
+      return "info string Hash: no memory for a table of " + std::to_string(megabytes) + " MB; the table has 16 MB";
+   };
+   // sizes beyond the limit, up to the 64 GB whose entries no 32-bit count holds
+   struct case_t { const char * value; int megabytes; };
+   const case_t beyond[] = { { "300", 256 }, { "4096", 4096 }, { "65536", 65536 }, { "2147483647", 65536 }, { "99999999999", 65536 } };
+   const std::vector<std::string> first = { "position startpos", "go depth 6" };
+   const std::vector<std::string> second = { "position startpos moves e2e4", "go depth 6" };
+
+   dialogue_t plain;
+   start_engine(&plain);
+   std::vector<std::string> plain_first = search_lines(&plain, first);
+   std::vector<std::string> plain_second = search_lines(&plain, second);
+
+   {
+      SCOPED_TRACE("after the first table");
+      dialogue_t d;
+      start_limited(&d, 200);
+      EXPECT_EQ(until_ready(&d, {}).size(), 2u); // the banner and readyok
+      EXPECT_EQ(search_lines(&d, first), plain_first);
+
+      std::vector<std::string> said;
+      for (const case_t & c : beyond) {
+         SCOPED_TRACE(c.value);
+         said = until_ready(&d, { std::string("setoption name Hash value ") + c.value });
+         EXPECT_NE(std::find(said.begin(), said.end(), refused(c.megabytes)), said.end());
+      }
+      EXPECT_EQ(search_lines(&d, second), plain_second);
+
+      said = until_ready(&d, { "uci" });
+      EXPECT_NE(std::find(said.begin(), said.end(), "option name Hash type spin default 16 min 1 max 65536"), said.end());
+
+      // a size that fits is taken, without a word
+      said = until_ready(&d, { "setoption name Hash value 64" });
+      EXPECT_EQ(said, std::vector<std::string>{ "readyok" });
+      said = until_ready(&d, { "uci" });
+      EXPECT_NE(std::find(said.begin(), said.end(), "option name Hash type spin default 64 min 1 max 65536"), said.end());
+      quit_limited(&d);
+   }
+
+   {
+      SCOPED_TRACE("as the first table");
+      dialogue_t d;
+      start_limited(&d, 200);
+      std::vector<std::string> said = until_ready(&d, { "setoption name Hash value 256" });
+      EXPECT_NE(std::find(said.begin(), said.end(), refused(256)), said.end());
+      EXPECT_EQ(search_lines(&d, first), plain_first);
+
+      // asked again, tried again
+      said = until_ready(&d, { "setoption name Hash value 256" });
+      EXPECT_NE(std::find(said.begin(), said.end(), refused(256)), said.end());
+      quit_limited(&d);
+   }
+
+   {
+      SCOPED_TRACE("not even the default");
+      dialogue_t d;
+      start_limited(&d, 12);
+      d.send_line("isready");
+      EXPECT_EQ(d.wait_exit(Answer), 1);
+      EXPECT_EQ(without_allocator_warnings(d.stderr_text()), "init_hash(): no memory for 16 MB of entries\n");
+   }
+
+   quit_engine(&plain);
 }
 
 // Every info line that reports a speed gives nodes / elapsed as soon as any
