@@ -84,6 +84,8 @@ void search_clear_thread() {
    Thread.info.check_interval = CheckInterval;
    Thread.info.last_report_time = 0.0;
    Thread.info.poll_input = true;
+   Thread.info.budget_spent = false;
+   Thread.info.budget_nodes = 0;
    Thread.info.give_way_nodes = GiveWayNodes;
 
    // Thread.root: everything but the move list
@@ -248,12 +250,18 @@ static void search_send_line(const search_best_t * best, int number) {
 
 void search_check() {
 
-   // a helper only publishes its count and follows the main thread's end
+   // a helper only publishes its count and follows the main thread's end,
+   // or ends by itself once the node budget is spent
    if (!search_is_main()) {
       search_threads_publish(Thread.id, Thread.current.node_count, Thread.current.tb_hits);
       if (search_threads_stopping()) longjmp(Thread.info.abort_point, 1);
+      search_limit_countdown();
+      if (Thread.info.budget_spent) longjmp(Thread.info.abort_point, 1);
       return;
    }
+
+   // the nodes up to the next check (several threads: from the shared budget)
+   search_limit_countdown();
 
    // 1. the clocks
    search_update_current();
@@ -321,14 +329,15 @@ void search_check() {
    }
 
    if (stop) longjmp(Thread.info.abort_point, 1);
-
-   search_limit_countdown();
 }
 
 void search_check_nodes() {
 
    // the node limit is the main thread's to apply
    if (!search_is_main()) return;
+
+   // a searched root move can be reported: the helpers may spend the rest
+   if (Thread.best.move != MoveNone && SearchInput.node_limited) search_threads_open_budget();
 
    if (!search_nodes_up()) return;
 
@@ -344,17 +353,38 @@ search_best_t * search_line_best() {
    return (Thread.root.line == 0) ? &Thread.best : &SearchLines[Thread.root.line];
 }
 
-// Whether the go command's node limit has been reached.
+// Whether the go command's node limit has been reached: with one thread its
+// own count, with several the budget they share.
 static bool search_nodes_up() {
 
-   return SearchInput.node_limited && search_node_count() >= SearchInput.node_limit;
+   if (!SearchInput.node_limited) return false;
+   if (search_threads_count() > 1) return Thread.info.budget_spent;
+
+   return search_node_count() >= SearchInput.node_limit;
 }
 
 // Brings the next check forward to the node limit, so that a fixed-node
-// search stops right at it instead of up to a check interval later.
+// search stops right at it instead of up to a check interval later. With
+// several threads each draws the nodes up to its next check from the budget
+// they share, and no thread searches nodes it was not granted.
 static void search_limit_countdown() {
 
    if (!SearchInput.node_limited) return;
+
+   if (search_threads_count() > 1) {
+      if (Thread.info.budget_spent) return;
+      // a root node counts without a check: what went beyond the last grant is charged first
+      int64_t debt = Thread.current.node_count - Thread.info.budget_nodes;
+      if (debt < 0) debt = 0;
+      int granted = search_threads_grant(Thread.info.check_interval, debt);
+      if (granted > 0) {
+         Thread.info.check_countdown = granted;
+         Thread.info.budget_nodes += debt + granted;
+      } else {
+         Thread.info.budget_spent = true;
+      }
+      return;
+   }
 
    int64_t left = SearchInput.node_limit - search_node_count();
 
@@ -413,8 +443,18 @@ void search_helper() {
    Thread.info.check_countdown = HelperCheckInterval;
    Thread.info.check_interval = HelperCheckInterval;
 
+   // under a node limit a helper searches only nodes it was granted, once
+   // the main thread has searched its first root move
+   if (SearchInput.node_limited) {
+      search_threads_wait_budget();
+      if (search_threads_stopping()) Thread.info.budget_spent = true;
+      search_limit_countdown();
+   }
+
    // the main thread's end comes back here (search_check), as would the last depth
-   if (setjmp(Thread.info.abort_point) == 0) search_helper_iterate();
+   if (!Thread.info.budget_spent) {
+      if (setjmp(Thread.info.abort_point) == 0) search_helper_iterate();
+   }
 
    search_threads_publish(Thread.id, Thread.current.node_count, Thread.current.tb_hits);
 }
@@ -471,10 +511,10 @@ static void search_iterate() {
    if (lines < 1) lines = 1;
    Thread.root.line_count = lines;
 
-   search_limit_countdown();
-
-   // the shared set-up is done: the helpers may start
+   // the shared set-up is done: the helpers may start (and share a node limit)
    search_threads_start();
+
+   search_limit_countdown();
 
    // 4. iterative deepening
    for (int depth = 1; depth < MaxDepth; depth++) {

@@ -32,12 +32,19 @@ struct thread_pool_t {
    std::mutex mutex; // guards the fields up to quit
    std::condition_variable wake; // helpers wait here between searches
    std::condition_variable idle; // the main thread waits here for the helpers to leave a search
+   std::condition_variable budget_opened; // helpers wait here for a node limit's budget to open
    int count = 1; // searching threads, main included (changed only while no search runs)
    int generation = 0; // searches started; a helper starts one when it changes
    int running = 0; // helpers still inside the current search
    int cache_date = 0; // times the evaluation weights changed (changed only while no search runs)
    bool quit = false; // the helpers end
    std::atomic<bool> stop { false }; // the main thread's search has ended
+   // the node limit of the current search shared by every thread (0: none):
+   // each thread searches only the nodes granted to it, so together they
+   // never pass the limit by more than a node or two per thread
+   int64_t budget = 0;
+   bool budget_open = false; // helpers may draw on the budget (guarded by mutex)
+   std::atomic<int64_t> granted { 0 }; // nodes granted so far in the current search
    std::thread * helpers[ThreadsMax] = {}; // helpers[1 .. count - 1]
    thread_slot_t slot[ThreadsMax]; // by thread id
 };
@@ -149,6 +156,12 @@ void search_threads_start() {
 
       Pool->stop.store(false, std::memory_order_relaxed);
 
+      // the main thread's nodes of the set-up count against the budget too
+      Pool->budget = SearchInput.node_limited ? SearchInput.node_limit : 0;
+      Pool->budget_open = false;
+      Pool->granted.store(Thread.current.node_count, std::memory_order_relaxed);
+      Thread.info.budget_nodes = Thread.current.node_count;
+
       for (int id = 0; id < Pool->count; id++) {
          Pool->slot[id].node_count.store(0, std::memory_order_relaxed);
          Pool->slot[id].tb_hits.store(0, std::memory_order_relaxed);
@@ -169,6 +182,39 @@ void search_threads_stop() {
    if (Pool->count == 1) return;
 
    Pool->stop.store(true, std::memory_order_relaxed);
+
+   std::unique_lock<std::mutex> lock(Pool->mutex);
+   Pool->budget_opened.notify_all();
+   Pool->idle.wait(lock, [] { return Pool->running == 0; });
+}
+
+void search_threads_open_budget() {
+
+   assert(search_is_main());
+
+   if (Pool->count == 1) return;
+
+   std::lock_guard<std::mutex> lock(Pool->mutex);
+
+   if (!Pool->budget_open) {
+      Pool->budget_open = true;
+      Pool->budget_opened.notify_all();
+   }
+}
+
+void search_threads_wait_budget() {
+
+   assert(!search_is_main());
+
+   std::unique_lock<std::mutex> lock(Pool->mutex);
+   Pool->budget_opened.wait(lock, [] { return Pool->budget_open || Pool->stop.load(std::memory_order_relaxed); });
+}
+
+void search_threads_wait() {
+
+   assert(search_is_main());
+
+   if (Pool->count == 1) return;
 
    std::unique_lock<std::mutex> lock(Pool->mutex);
    Pool->idle.wait(lock, [] { return Pool->running == 0; });
@@ -197,6 +243,28 @@ void search_threads_check_caches() {
    }
 }
 
+int search_threads_grant(int interval, int64_t debt) {
+
+   assert(interval > 0 && debt >= 0);
+
+   int64_t limit = Pool->budget;
+   int64_t given = Pool->granted.load(std::memory_order_relaxed);
+
+   while (given + debt < limit) {
+
+      // a share of what is left, so that the last nodes are spread over
+      // every thread rather than taken whole by the first that asks
+      int64_t left = limit - given - debt;
+      int64_t share = left / (2 * Pool->count);
+      if (share < 1) share = 1;
+      if (share > interval) share = interval;
+
+      if (Pool->granted.compare_exchange_weak(given, given + debt + share, std::memory_order_relaxed)) return int(share);
+   }
+
+   return 0;
+}
+
 void search_threads_publish(int id, int64_t node_count, int64_t tb_hits) {
 
    assert(id >= 0 && id < Pool->count);
@@ -214,6 +282,13 @@ int64_t search_threads_node_count() {
    }
 
    return sum;
+}
+
+int64_t search_threads_node_count_of(int id) {
+
+   assert(id >= 0 && id < Pool->count);
+
+   return Pool->slot[id].node_count.load(std::memory_order_relaxed);
 }
 
 int64_t search_threads_tb_hits() {

@@ -22,6 +22,8 @@ void search_threads_end();
 void search_threads_start();
 // Ends the helpers' search and waits until each has left it (main thread).
 void search_threads_stop();
+// Waits until every helper has left the last search (main thread); at once when none is in it.
+void search_threads_wait();
 // Whether the main thread's search has ended: a helper polls it at its checks.
 bool search_threads_stopping();
 
@@ -31,10 +33,24 @@ void search_threads_clear_caches();
 // Empties the running helper's caches if the weights changed since it last looked.
 void search_threads_check_caches();
 
+// Under a node limit with several threads: nodes the running thread may
+// search before its next check, drawn from the budget all threads share
+// (at most interval, fewer as the budget runs low), after debt, the nodes it
+// searched beyond its earlier grants, is charged; 0 once the budget is spent.
+int search_threads_grant(int interval, int64_t debt);
+// Lets the helpers draw on a node limit's budget (main thread, once its first
+// root move is searched: that move is searched to its end whatever the
+// limit, and the helpers must not spend the nodes it needs meanwhile).
+void search_threads_open_budget();
+// Waits until the budget is open or the search ends (a helper, before its first grant).
+void search_threads_wait_budget();
+
 // Publishes the node count and endgame-table hits of thread id in the current search.
 void search_threads_publish(int id, int64_t node_count, int64_t tb_hits);
 // The node counts the helpers have published in the current search, summed.
 int64_t search_threads_node_count();
+// The node count thread id has published in the current search (its own slot).
+int64_t search_threads_node_count_of(int id);
 // The endgame-table hits the helpers have published in the current search, summed.
 int64_t search_threads_tb_hits();
 // Publishes the depth of the iteration thread id is starting.

@@ -20,9 +20,11 @@ constexpr int DepthNone = -128;
 
 // One stored position, packed into 16 bytes (65536 entries per megabyte).
 // Every thread probes and stores at once, so each field is read and written
-// as a relaxed atomic of its size, and version tells a reader whether the
-// fields it read belong to one write: while several threads search, a
-// writer makes it odd before its first field and even again after its last.
+// as an atomic of its size: a writer stores with release order and a reader
+// loads the fields it returns with acquire order (the date alone, which a
+// probe refreshes, is relaxed). version tells a reader whether the fields it
+// read belong to one write: while several threads search, a writer makes it
+// odd before its first field and even again after its last.
 struct entry_t {
    uint32_t lock; // upper 32 bits of the position key
    uint16_t move; // best move found, MoveNone if none

@@ -729,11 +729,24 @@ TEST(Syzygy, PathChangesBeforeTheFirstSearch) {
       EXPECT_TRUE(best_move(lines) == "a1a2" || best_move(lines) == "b1h1") << best_move(lines);
       EXPECT_TRUE(any_line_has(lines, "score cp 29743 "));
 
-      // a won pawn ending: the verdict, hits, and a move that keeps the win
-      lines = search_lines(&d, "8/8/8/4k3/8/8/3KP3/8 b - - 0 1", 5);
-      EXPECT_TRUE(any_line_has(lines, "score cp -29743") || any_line_has(lines, "score cp 0"));
-      EXPECT_TRUE(any_line_has(lines, " tbhits "));
-      EXPECT_NE(best_move(lines), "");
+      // pawn endings, the verdicts as Debian's fathom gives them: a draw
+      // (the defending king reaches the pawn's path) and a win for White;
+      // hits, and a move that keeps the verdict
+      struct { const char * fen; const char * score; const char * kept[4]; } const endings[] = {
+         { "8/8/8/4k3/8/8/3KP3/8 b - - 0 1", "score cp 0 ", { "e5d4", "e5e4", "e5d6", "e5e6" } },
+         { "8/8/4k3/8/8/4K3/4P3/8 w - - 0 1", "score cp 29743 ", { "e3d4", "e3e4", "e3f4", "" } },
+      };
+      for (const auto & ending : endings) {
+         SCOPED_TRACE(ending.fen);
+         lines = search_lines(&d, ending.fen, 5);
+         EXPECT_TRUE(any_line_has(lines, ending.score));
+         if (std::string(ending.score) == "score cp 0 ") {
+            EXPECT_FALSE(any_line_has(lines, "29743"));
+         }
+         EXPECT_TRUE(any_line_has(lines, " tbhits "));
+         std::string move = best_move(lines);
+         EXPECT_TRUE(std::find(std::begin(ending.kept), std::end(ending.kept), move) != std::end(ending.kept) && move != "") << move;
+      }
 
       d.send_line("quit");
       EXPECT_EQ(d.wait_exit(Answer), 0);

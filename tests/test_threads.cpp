@@ -3,6 +3,7 @@
 // and went, the "Threads" option's bad values, and commands arriving at
 // random moments while several threads search.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -81,14 +82,86 @@ TEST_F(Threads, LegalBestMoveAndNodeSumFromEveryCount) {
             EXPECT_EQ(Thread.best.depth, legal->size == 1 ? 4 : Depth);
          }
 
-         EXPECT_EQ(search_node_count(), Thread.current.node_count + search_threads_node_count());
+         // the report adds up every helper's own slot, each counted once
+         int64_t helpers = 0;
+         for (int id = 1; id < count; id++) {
+            int64_t own = search_threads_node_count_of(id);
+            helpers += own;
+            // every helper takes part in a search of several moves
+            if (legal->size >= 2) {
+               EXPECT_GT(own, 0) << "helper " << id;
+            }
+         }
+         EXPECT_EQ(search_node_count(), Thread.current.node_count + helpers);
 
          if (count == 1) {
             EXPECT_EQ(Thread.current.node_count, alone[i]);
             EXPECT_EQ(search_threads_node_count(), 0);
-         } else if (legal->size >= 2) {
-            // every helper takes part in a search of several moves
-            EXPECT_GT(search_threads_node_count(), 0);
+         }
+      }
+   }
+}
+
+// A search of the FEN under a node limit from an empty table, without
+// reading input or printing; the helpers have left it when this returns.
+void search_nodes(const char fen[], int64_t nodes) {
+   trans_clear(Trans);
+   search_clear();
+   board_from_fen(SearchInput.board, fen);
+   SearchInput.node_limited = true;
+   SearchInput.node_limit = nodes;
+   Thread.info.poll_input = false;
+   quiet_t quiet;
+   search();
+   search_threads_wait();
+}
+
+// go nodes N with 1 to 8 threads: all threads together stop at N, within a
+// node or two of it per thread (a root node counts without a check), and
+// never much above one thread's count for the smallest limits, where the
+// first root move of the first iteration is searched to its end; with one
+// thread every limit gives exactly what it gave before helpers existed.
+TEST_F(Threads, NodeLimitHoldsForTheSumOfAllThreads) {
+
+   const int64_t limits[] = { 1, 100, 5000, 40000 };
+   const char * const fens[] = { Fens[0], Fens[1], Fens[2] };
+
+   for (const char * fen : fens) {
+
+      std::vector<int64_t> alone;
+      search_threads_set(1);
+      for (int64_t limit : limits) {
+         search_nodes(fen, limit);
+         alone.push_back(search_node_count());
+      }
+
+      for (int count = 1; count <= 8; count++) {
+
+         search_threads_set(count);
+
+         for (size_t i = 0; i < std::size(limits); i++) {
+
+            SCOPED_TRACE(testing::Message() << count << " threads, go nodes " << limits[i] << ", " << fen);
+            search_nodes(fen, limits[i]);
+
+            int64_t total = Thread.current.node_count;
+            for (int id = 1; id < count; id++) total += search_threads_node_count_of(id);
+            EXPECT_EQ(search_node_count(), total);
+
+            if (count == 1) {
+               EXPECT_EQ(total, alone[i]);
+            } else {
+               // at most a node or two per thread above the larger of the
+               // limit and what one thread needs for its first root move
+               EXPECT_LE(total, std::max(limits[i], alone[i]) + 2 * count);
+            }
+
+            // no limit is missed by more than 1 %, and a limit above what
+            // the first root move needs is reached
+            EXPECT_LE(total, std::max(limits[i] + limits[i] / 100, alone[i] + 2 * count));
+            if (alone[i] <= limits[i]) {
+               EXPECT_GE(total, limits[i]);
+            }
          }
       }
    }
