@@ -24,9 +24,13 @@ constexpr int DepthNone = -128;
 // loads the fields it returns with acquire order (the date alone, which a
 // probe refreshes, is relaxed). version tells a reader whether the fields it
 // read belong to one write: while several threads search, a writer makes it
-// odd before its first field and even again after its last.
+// odd before its first field and even again after its last. Eight bits wrap
+// after 128 writes, which a reader paused between its two loads of version
+// would not see; so while several threads search, lock also carries a check
+// word over the fields a probe returns (trans_check), and a probe whose
+// fields come from two writes fails that check as well.
 struct entry_t {
-   uint32_t lock; // upper 32 bits of the position key
+   uint32_t lock; // upper 32 bits of the position key; while several threads search, xor trans_check
    uint16_t move; // best move found, MoveNone if none
    int8_t depth; // greatest depth of any store of this position
    uint8_t date; // date of the last store or successful probe
@@ -52,8 +56,9 @@ struct trans {
    uint32_t index_mask; // index positions - 1 (a power of two minus one)
    int date; // current date, 0 .. 15 (changed only while no search runs)
    int date_age[TransDateNb]; // (date - d) mod 16 for each date d
-   bool concurrent; // several threads may write at once: each write makes version odd while it lasts
-                    // (true after trans_init; changed only while no search runs)
+   bool concurrent; // several threads may write at once: each write makes version odd while it
+                    // lasts, and lock carries the check word (false after trans_init; changed
+                    // only while no search runs)
    // entries written with the current date (the hashfull count), by thread id:
    // each thread counts in a cache line of its own, as one count that every
    // thread wrote would travel between the cores at each new entry
@@ -72,7 +77,8 @@ void trans_alloc(trans * table, uint32_t positions);
 // Releases the storage; the table is left without storage.
 void trans_free(trans * table);
 // Tells the table whether several threads may write it at once (only while
-// no search runs); one thread alone needs no write protocol.
+// no search runs); one thread alone needs no write protocol. The entries
+// are kept: each lock gains or loses its check word.
 void trans_set_concurrent(trans * table, bool concurrent);
 // Empties every entry and resets the date and the hashfull count.
 void trans_clear(trans * table);
@@ -111,6 +117,23 @@ inline void trans_put(T & field, T value, std::memory_order order = std::memory_
    std::atomic_ref<T>(field).store(value, order);
 }
 
+// The check word over the fields a probe returns: two writes that differ in
+// any of them give different words but for one chance in 2^32.
+inline uint32_t trans_check(int move, int min_depth, int max_depth, int min_value, int max_value) {
+   uint64_t word = uint64_t(uint16_t(move)) | uint64_t(uint8_t(min_depth)) << 16 | uint64_t(uint8_t(max_depth)) << 24
+                 | uint64_t(uint16_t(min_value)) << 32 | uint64_t(uint16_t(max_value)) << 48;
+   word ^= word >> 29;
+   word *= 0xBF58476D1CE4E5B9ull;
+   word ^= word >> 32;
+   return uint32_t(word);
+}
+
+// The probe while several threads search: the first entry of the cluster
+// whose lock, its check word taken off, is the position's; a miss when its
+// fields come from two writes (the version moved, or, should it have wrapped,
+// the check word does not match).
+bool trans_retrieve_concurrent(trans * table, uint64_t key, int * move, int * min_depth, int * max_depth, int * min_value, int * max_value);
+
 // Whether the position is stored; if so fills the move and both bounds with
 // their depths (inline: every node of the full-width search asks).
 inline bool trans_retrieve(trans * table, uint64_t key, int * move, int * min_depth, int * max_depth, int * min_value, int * max_value) {
@@ -119,6 +142,9 @@ inline bool trans_retrieve(trans * table, uint64_t key, int * move, int * min_de
    assert(move != nullptr && min_depth != nullptr && max_depth != nullptr);
    assert(min_value != nullptr && max_value != nullptr);
 
+   if (table->concurrent) return trans_retrieve_concurrent(table, key, move, min_depth, max_depth, min_value, max_value);
+
+   // one thread alone: no write is ever half done
    uint32_t lock = uint32_t(key >> 32);
    entry_t * entry = trans_cluster(table, key);
 
@@ -127,36 +153,20 @@ inline bool trans_retrieve(trans * table, uint64_t key, int * move, int * min_de
 
       if (trans_get(entry->lock) == lock) {
 
-         // 2. found: the fields, which must come from one write (a field
-         // another thread is writing makes this probe a miss)
-         std::atomic_ref<uint8_t> version(entry->version);
-         uint8_t before = version.load(std::memory_order_acquire);
-
-         uint32_t entry_lock = trans_get(entry->lock, std::memory_order_acquire);
-         int entry_move = trans_get(entry->move, std::memory_order_acquire);
-         int entry_min_depth = trans_get(entry->min_depth, std::memory_order_acquire);
-         int entry_max_depth = trans_get(entry->max_depth, std::memory_order_acquire);
-         int entry_min_value = trans_get(entry->min_value, std::memory_order_acquire);
-         int entry_max_value = trans_get(entry->max_value, std::memory_order_acquire);
-
-         uint8_t after = version.load(std::memory_order_relaxed);
-
-         if ((before & 1) != 0 || after != before || entry_lock != lock) return false;
-
-         // 3. refresh its date (not counted in hashfull) and return it
+         // 2. found: refresh its date (not counted in hashfull) and return it
          if (trans_get(entry->date) != table->date) trans_put(entry->date, uint8_t(table->date), std::memory_order_relaxed);
 
-         *move = entry_move;
-         *min_depth = entry_min_depth;
-         *max_depth = entry_max_depth;
-         *min_value = entry_min_value;
-         *max_value = entry_max_value;
+         *move = trans_get(entry->move);
+         *min_depth = trans_get(entry->min_depth);
+         *max_depth = trans_get(entry->max_depth);
+         *min_value = trans_get(entry->min_value);
+         *max_value = trans_get(entry->max_value);
 
          return true;
       }
    }
 
-   // 4. not found
+   // 3. not found
    return false;
 }
 

@@ -179,6 +179,7 @@ TEST_F(Threads, TableProbesNeverMixTwoWrites) {
    trans table[1];
    trans_init(table);
    trans_alloc(table, 4);
+   trans_set_concurrent(table, true);
 
    // every store of a key writes the same fields, all derived from the key
    auto key_of = [](int k) { return (uint64_t(0x9E3779B9u * uint32_t(k + 1)) << 32) | uint32_t(k); };
@@ -232,6 +233,7 @@ TEST_F(Threads, HashfullCountsEveryThreadsEntries) {
    trans table[1];
    trans_init(table);
    trans_alloc(table, Positions);
+   trans_set_concurrent(table, true);
 
    auto work = [&](int id) {
       Thread.id = id; // the count the thread writes
