@@ -28,6 +28,11 @@ static constexpr int CheckInterval = 10000;
 // Nodes between two checks of a helper: it only publishes its node count and
 // looks at the stop flag, so it may look often and stop soon after the main thread.
 static constexpr int HelperCheckInterval = 1024;
+// The intervals with more threads than processors: the main thread then runs
+// only a share of the time, and stop must reach it within a few milliseconds;
+// a helper looks at the input too, to make way for the main thread.
+static constexpr int CrowdedCheckInterval = 1024;
+static constexpr int CrowdedHelperCheckInterval = 128;
 
 // The repetition test never looks further back than this many plies: beyond
 // a hundred reversible plies it answers without reading the stack.
@@ -254,6 +259,7 @@ void search_check() {
    // or ends by itself once the node budget is spent
    if (!search_is_main()) {
       search_threads_publish(Thread.id, Thread.current.node_count, Thread.current.tb_hits);
+      search_threads_make_way();
       if (search_threads_stopping()) longjmp(Thread.info.abort_point, 1);
       search_limit_countdown();
       if (Thread.info.budget_spent) longjmp(Thread.info.abort_point, 1);
@@ -284,8 +290,12 @@ void search_check() {
       trans_stats(Trans);
    }
 
-   // 3. the command lines that arrived meanwhile (stop, ponderhit, isready, quit)
-   if (Thread.info.poll_input) event();
+   // 3. the command lines that arrived meanwhile (stop, ponderhit, isready,
+   // quit); helpers that made way for them go on
+   if (Thread.info.poll_input) {
+      event();
+      search_threads_resume();
+   }
 
    // 4. limits
    if (SearchInput.depth_limited && Thread.root.depth > SearchInput.depth_limit) {
@@ -393,6 +403,9 @@ static void search_limit_countdown() {
 
 void search() {
 
+   // the helpers of the last search have left it: what they share may change
+   search_threads_wait();
+
    // the deepest line of the search must fit on the key stack
    search_make_room(SearchInput.board);
 
@@ -421,7 +434,8 @@ void search() {
    // 2. a stop from any depth comes back here; Thread.best holds the result.
    // This frame keeps no local state across the jump: the iterations live
    // in search_iterate, whose frame the jump discards. The helpers end with
-   // the main thread's search, whatever ended it.
+   // the main thread's search, whatever ended it, by themselves: the answer
+   // goes out without waiting for them (search_threads_wait).
    if (setjmp(Thread.info.abort_point) != 0) {
       search_threads_stop();
       search_update_current();
@@ -440,8 +454,8 @@ void search_helper() {
 
    search_clear_thread();
    Thread.info.poll_input = false;
-   Thread.info.check_countdown = HelperCheckInterval;
-   Thread.info.check_interval = HelperCheckInterval;
+   Thread.info.check_interval = search_threads_crowded() ? CrowdedHelperCheckInterval : HelperCheckInterval;
+   Thread.info.check_countdown = Thread.info.check_interval;
 
    // under a node limit a helper searches only nodes it was granted, once
    // the main thread has searched its first root move
@@ -510,6 +524,12 @@ static void search_iterate() {
    if (lines > Thread.root.moves->size) lines = Thread.root.moves->size;
    if (lines < 1) lines = 1;
    Thread.root.line_count = lines;
+
+   // more threads than processors: the main thread looks at the input more often
+   if (search_threads_count() > 1 && search_threads_crowded()) {
+      Thread.info.check_interval = CrowdedCheckInterval;
+      if (Thread.info.check_countdown > CrowdedCheckInterval) Thread.info.check_countdown = CrowdedCheckInterval;
+   }
 
    // the shared set-up is done: the helpers may start (and share a node limit)
    search_threads_start();

@@ -4,11 +4,14 @@
 
 #include <atomic>
 #include <cassert>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <system_error>
 #include <thread>
+
+#include <sched.h>
 
 #include "eval/material.h"
 #include "eval/pawn.h"
@@ -33,11 +36,17 @@ struct thread_pool_t {
    std::condition_variable wake; // helpers wait here between searches
    std::condition_variable idle; // the main thread waits here for the helpers to leave a search
    std::condition_variable budget_opened; // helpers wait here for a node limit's budget to open
+   std::condition_variable resume; // helpers making way for input wait here
    int count = 1; // searching threads, main included (changed only while no search runs)
    int generation = 0; // searches started; a helper starts one when it changes
    int running = 0; // helpers still inside the current search
    int cache_date = 0; // times the evaluation weights changed (changed only while no search runs)
    bool quit = false; // the helpers end
+   bool crowded = false; // more threads than processors (set with count)
+   bool watch_input = false; // crowded, and the main thread serves input in the current search
+   std::atomic<bool> make_way { false }; // input waits for the main thread: helpers sleep
+   bool deadline_set = false; // crowded, under a hard time limit: helpers sleep once it has passed
+   std::chrono::steady_clock::time_point deadline; // when the hard time limit passes
    std::atomic<bool> stop { false }; // the main thread's search has ended
    // the node limit of the current search shared by every thread (0: none):
    // each thread searches only the nodes granted to it, so together they
@@ -113,6 +122,7 @@ void search_threads_set(int count) {
 
    if (count != Pool->count) {
 
+      search_threads_wait();
       search_threads_join();
 
       // a system that refuses more threads leaves the pool with those it gave
@@ -130,6 +140,11 @@ void search_threads_set(int count) {
       Pool->count = made;
    }
 
+   // the processors this process may run on (a taskset pin counts)
+   cpu_set_t set;
+   int cpus = (sched_getaffinity(0, sizeof(set), &set) == 0) ? CPU_COUNT(&set) : int(std::thread::hardware_concurrency());
+   Pool->crowded = cpus > 0 && Pool->count > cpus;
+
    // the table's writes announce themselves only while another thread may read them
    trans_set_concurrent(Trans, Pool->count > 1);
 }
@@ -142,6 +157,7 @@ int search_threads_count() {
 void search_threads_end() {
 
    search_threads_stop();
+   search_threads_wait();
    search_threads_join();
 }
 
@@ -152,9 +168,25 @@ void search_threads_start() {
    if (Pool->count == 1) return;
 
    {
-      std::lock_guard<std::mutex> lock(Pool->mutex);
+      std::unique_lock<std::mutex> lock(Pool->mutex);
+
+      // the helpers of the last search have left it (search waits for them first)
+      Pool->idle.wait(lock, [] { return Pool->running == 0; });
 
       Pool->stop.store(false, std::memory_order_relaxed);
+      Pool->make_way.store(false, std::memory_order_relaxed);
+#if defined(QUORVIL_FUZZ)
+      Pool->watch_input = false; // the fuzzed input is always there
+#else
+      Pool->watch_input = Pool->crowded && Thread.info.poll_input;
+#endif
+
+      // the main thread, which alone keeps the clock, needs the processors to stop in time
+      Pool->deadline_set = Pool->crowded && SearchInput.time_limited && !SearchInput.infinite;
+      if (Pool->deadline_set) {
+         auto limit = std::chrono::duration<double>(SearchInput.hard_time_limit);
+         Pool->deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(limit);
+      }
 
       // the main thread's nodes of the set-up count against the budget too
       Pool->budget = SearchInput.node_limited ? SearchInput.node_limit : 0;
@@ -183,9 +215,61 @@ void search_threads_stop() {
 
    Pool->stop.store(true, std::memory_order_relaxed);
 
-   std::unique_lock<std::mutex> lock(Pool->mutex);
+   // a helper asleep (for the budget or for input) wakes to leave the search
+   std::lock_guard<std::mutex> lock(Pool->mutex);
    Pool->budget_opened.notify_all();
-   Pool->idle.wait(lock, [] { return Pool->running == 0; });
+   Pool->resume.notify_all();
+}
+
+bool search_threads_busy() {
+
+   assert(search_is_main());
+
+   if (Pool->count == 1) return false;
+
+   std::lock_guard<std::mutex> lock(Pool->mutex);
+   return Pool->running != 0;
+}
+
+bool search_threads_crowded() {
+
+   return Pool->crowded;
+}
+
+void search_threads_make_way() {
+
+   assert(!search_is_main());
+
+   if (!Pool->crowded) return;
+
+   // past the hard time limit: asleep until the main thread has stopped
+   if (Pool->deadline_set && std::chrono::steady_clock::now() >= Pool->deadline) {
+      std::unique_lock<std::mutex> lock(Pool->mutex);
+      Pool->resume.wait(lock, [] { return Pool->stop.load(std::memory_order_relaxed); });
+      return;
+   }
+
+   if (!Pool->watch_input) return;
+
+   // one look at the input per check, until a helper has seen it waiting
+   if (!Pool->make_way.load(std::memory_order_relaxed)) {
+      if (!input_available()) return;
+      Pool->make_way.store(true, std::memory_order_relaxed);
+   }
+
+   std::unique_lock<std::mutex> lock(Pool->mutex);
+   Pool->resume.wait(lock, [] { return !Pool->make_way.load(std::memory_order_relaxed) || Pool->stop.load(std::memory_order_relaxed); });
+}
+
+void search_threads_resume() {
+
+   assert(search_is_main());
+
+   if (!Pool->make_way.load(std::memory_order_relaxed)) return;
+
+   std::lock_guard<std::mutex> lock(Pool->mutex);
+   Pool->make_way.store(false, std::memory_order_relaxed);
+   Pool->resume.notify_all();
 }
 
 void search_threads_open_budget() {

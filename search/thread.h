@@ -20,10 +20,23 @@ void search_threads_end();
 
 // Wakes the helpers to search SearchInput (main thread, once the shared set-up is done).
 void search_threads_start();
-// Ends the helpers' search and waits until each has left it (main thread).
+// Tells the helpers the search has ended (main thread); they leave it by
+// themselves, and search_threads_wait waits for them.
 void search_threads_stop();
 // Waits until every helper has left the last search (main thread); at once when none is in it.
+// Whatever the helpers share (the table, SearchInput, the options) may change only after it.
 void search_threads_wait();
+// Whether a helper is still inside the last search (main thread).
+bool search_threads_busy();
+// Whether there are more searching threads than processors to run them:
+// then the helpers make way for the main thread whenever input arrives.
+bool search_threads_crowded();
+// A helper's part of making way, with more threads than processors: when
+// input waits for the main thread, sleeps until the main thread has read it,
+// and once the hard time limit has passed, until the search ends.
+void search_threads_make_way();
+// The main thread has read the input that was waiting: the helpers go on.
+void search_threads_resume();
 // Whether the main thread's search has ended: a helper polls it at its checks.
 bool search_threads_stopping();
 

@@ -370,6 +370,58 @@ TEST_F(Threads, OptionValuesAndChangesDuringSearch) {
    }
 }
 
+// bestmove goes out before the helpers have left the search: the commands
+// right after it find them winding down. isready answers at once, and
+// every command that changes what the helpers share (the table by Clear
+// Hash, ucinewgame and Hash, the position, the thread count) waits for them,
+// which ThreadSanitizer would see otherwise; the next searches are sound.
+TEST_F(Threads, CommandsRightAfterBestmoveWaitForTheHelpers) {
+
+   const int rounds = QUORVIL_SLOW_BUILD ? 4 : 10;
+
+   for (const std::string & engine : dialogue_engines()) {
+
+      SCOPED_TRACE(engine);
+      dialogue_t d;
+      ASSERT_NO_FATAL_FAILURE(start_engine(&d, engine));
+
+      for (int round = 0; round < rounds; round++) {
+
+         SCOPED_TRACE(testing::Message() << "round " << round);
+         d.send_line("setoption name Threads value " + std::to_string(3 + round % 6));
+         d.send_line("position fen " + std::string(Fens[round % 3]));
+         bool found = false;
+         if (round % 2 == 0) {
+            d.send_line("go infinite");
+            d.read_until("info depth 2", Answer, &found);
+            ASSERT_TRUE(found);
+            d.send_line("stop");
+         } else {
+            d.send_line("go movetime 30");
+         }
+         std::vector<std::string> lines = d.read_until("bestmove", Answer, &found);
+         ASSERT_TRUE(found);
+         EXPECT_TRUE(is_legal_text(Fens[round % 3], bestmove_of(lines.back()))) << lines.back();
+
+         d.send_line("isready");
+         d.read_until("readyok", Answer, &found);
+         ASSERT_TRUE(found);
+         d.send_line("setoption name Clear Hash");
+         d.send_line("ucinewgame");
+         d.send_line("setoption name Hash value " + std::to_string(1 + round % 4));
+         d.send_line("position fen " + std::string(Fens[(round + 1) % 3]));
+         d.send_line("go depth 4");
+         lines = d.read_until("bestmove", Answer, &found);
+         ASSERT_TRUE(found);
+         EXPECT_TRUE(is_legal_text(Fens[(round + 1) % 3], bestmove_of(lines.back()))) << lines.back();
+      }
+
+      d.send_line("quit");
+      EXPECT_EQ(d.wait_exit(Answer), 0);
+      EXPECT_EQ(d.stderr_text(), "");
+   }
+}
+
 // Many short searches with 2 to 8 threads while stop, ponderhit, isready,
 // ucinewgame, setoption and quit arrive at random moments: every isready is
 // answered during a search and after, every go gets exactly one legal

@@ -10,6 +10,7 @@
 #include "frontend/protocol.h"
 #include "position/fen.h"
 #include "search/search.h"
+#include "search/thread.h"
 #include "search/trans.h"
 
 void engine_setup() {
@@ -41,6 +42,7 @@ void engine_search_fen(const char fen[], int depth) {
 
    quiet_t quiet;
    search();
+   search_threads_wait();
 }
 
 quiet_t::quiet_t() {
