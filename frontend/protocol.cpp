@@ -292,18 +292,12 @@ void init() {
 
 void init_eval() {
 
-   pawn_free(Thread.cache->pawn); // this thread's caches; none the first time
    pawn_init();
-   pawn_alloc(Thread.cache->pawn);
-
-   material_free(Thread.cache->material);
    material_init();
-   material_alloc(Thread.cache->material);
-
    pst_init();
    eval_init();
 
-   // the helpers' cache entries were weighed with the weights before
+   // every thread's cache entries were weighed with the weights before
    search_threads_clear_caches();
 }
 

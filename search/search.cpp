@@ -39,18 +39,6 @@ static constexpr int CrowdedHelperCheckInterval = 128;
 static constexpr int RepetitionLookBack = 100;
 
 search_input_t SearchInput;
-// The main thread's working board, on cache lines of its own (the helpers
-// read the globals around it); a helper's is its own block.
-alignas(64) static board_t MainBoard[1];
-
-// A thread's record before its first search: all zero, but for the board it plays on.
-static constexpr thread_t thread_record(board_t * board) {
-   thread_t record = {};
-   record.current.board = board;
-   return record;
-}
-
-thread_local constinit thread_t Thread = thread_record(MainBoard);
 search_best_t SearchLines[ListSize];
 
 static void search_make_room(board_t * board);

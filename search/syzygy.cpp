@@ -667,7 +667,8 @@ static void tables_list(const char path[], table_files_t * list) {
             if (list->names == nullptr || list->files == nullptr) my_fatal("tables_list(): out of memory\n");
          }
 
-         snprintf(list->names[list->count], sizeof(list->names[0]), "%s", entry->d_name);
+         // a table name is shorter than 16 bytes (checked above)
+         memcpy(list->names[list->count], entry->d_name, strlen(entry->d_name) + 1);
          snprintf(list->files[list->count], sizeof(list->files[0]), "%s", file);
          list->count++;
       }
@@ -838,22 +839,44 @@ static int tb_value(unsigned wdl, int height) {
    }
 }
 
+// The position as the library takes it: the men as bit sets of each colour
+// and kind, the fifty-move counter, the en-passant square and the side to move.
+struct tb_position_t {
+   uint64_t white, black, kings, queens, rooks, bishops, knights, pawns;
+   unsigned rule50;
+   unsigned ep;
+   bool turn; // white to move
+};
+
+static tb_position_t tb_position(const board_t * board) {
+
+   const uint64_t * kind = board->kind_bits;
+
+   tb_position_t p;
+   p.white = board->colour_bits[White];
+   p.black = board->colour_bits[Black];
+   p.kings = kind[WhiteKing12] | kind[BlackKing12];
+   p.queens = kind[WhiteQueen12] | kind[BlackQueen12];
+   p.rooks = kind[WhiteRook12] | kind[BlackRook12];
+   p.bishops = kind[WhiteBishop12] | kind[BlackBishop12];
+   p.knights = kind[WhiteKnight12] | kind[BlackKnight12];
+   p.pawns = kind[WhitePawn12] | kind[BlackPawn12];
+   p.rule50 = unsigned(board->reversible_plies);
+   p.ep = tb_ep_square(board);
+   p.turn = board->turn == White;
+
+   return p;
+}
+
 bool syzygy_probe_wdl(const board_t * board, int height, int * value) {
 
    assert(board_is_ok(board));
    assert(value != nullptr);
 
-   const uint64_t * kind = board->kind_bits;
+   tb_position_t p = tb_position(board);
 
-   unsigned wdl = tb_probe_wdl(board->colour_bits[White], board->colour_bits[Black],
-                               kind[WhiteKing12] | kind[BlackKing12],
-                               kind[WhiteQueen12] | kind[BlackQueen12],
-                               kind[WhiteRook12] | kind[BlackRook12],
-                               kind[WhiteBishop12] | kind[BlackBishop12],
-                               kind[WhiteKnight12] | kind[BlackKnight12],
-                               kind[WhitePawn12] | kind[BlackPawn12],
-                               unsigned(board->reversible_plies), unsigned(board->castle_flags),
-                               tb_ep_square(board), board->turn == White);
+   unsigned wdl = tb_probe_wdl(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops, p.knights, p.pawns,
+                               p.rule50, unsigned(board->castle_flags), p.ep, p.turn);
 
    if (wdl == TB_RESULT_FAILED) return false;
 
@@ -905,25 +928,14 @@ bool syzygy_rank_root(list_t * list, const board_t * board, int * value, int64_t
    // a distance table is missing (the record, some 100 KB, stays off the stack)
    static TbRootMoves results;
 
-   const uint64_t * kind = board->kind_bits;
-   uint64_t white = board->colour_bits[White];
-   uint64_t black = board->colour_bits[Black];
-   uint64_t kings = kind[WhiteKing12] | kind[BlackKing12];
-   uint64_t queens = kind[WhiteQueen12] | kind[BlackQueen12];
-   uint64_t rooks = kind[WhiteRook12] | kind[BlackRook12];
-   uint64_t bishops = kind[WhiteBishop12] | kind[BlackBishop12];
-   uint64_t knights = kind[WhiteKnight12] | kind[BlackKnight12];
-   uint64_t pawns = kind[WhitePawn12] | kind[BlackPawn12];
-   unsigned rule50 = unsigned(board->reversible_plies);
-   unsigned ep = tb_ep_square(board);
-   bool turn = board->turn == White;
+   tb_position_t p = tb_position(board);
 
-   int ok = tb_probe_root_dtz(white, black, kings, queens, rooks, bishops, knights, pawns,
-                              rule50, 0, ep, turn, root_has_repeated(board), SyzygySearch.rule50, &results);
+   int ok = tb_probe_root_dtz(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops, p.knights, p.pawns,
+                              p.rule50, 0, p.ep, p.turn, root_has_repeated(board), SyzygySearch.rule50, &results);
 
    if (ok == 0) {
-      ok = tb_probe_root_wdl(white, black, kings, queens, rooks, bishops, knights, pawns,
-                             rule50, 0, ep, turn, SyzygySearch.rule50, &results);
+      ok = tb_probe_root_wdl(p.white, p.black, p.kings, p.queens, p.rooks, p.bishops, p.knights, p.pawns,
+                             p.rule50, 0, p.ep, p.turn, SyzygySearch.rule50, &results);
    }
 
    if (ok == 0 || results.size == 0) return false;

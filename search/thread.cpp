@@ -60,15 +60,55 @@ struct thread_pool_t {
 
 static thread_pool_t * const Pool = new thread_pool_t;
 
+// The main thread's working board, on cache lines of its own (the helpers
+// read the globals around it); a helper's is a block of its own.
+alignas(64) static board_t MainBoard[1];
+
+// A thread's record before its first search: all zero, but for the board it plays on.
+static constexpr thread_t thread_record(board_t * board) {
+   thread_t record = {};
+   record.current.board = board;
+   return record;
+}
+
+thread_local constinit thread_t Thread = thread_record(MainBoard);
+
+// The running thread's record made ready to search: its id, its board (a
+// helper's own block) and its caches, empty. This module alone makes,
+// sizes, clears and frees a thread record, the main thread's as a helper's.
+static void thread_record_make(int id) {
+
+   Thread.id = id;
+   if (id != 0) Thread.current.board = static_cast<board_t *>(my_malloc(int(sizeof(board_t))));
+
+   material_alloc(Thread.cache->material);
+   pawn_alloc(Thread.cache->pawn);
+}
+
+// Empties the running thread's caches (their entries carry the weights they were made with).
+static void thread_record_clear() {
+
+   material_clear(Thread.cache->material);
+   pawn_clear(Thread.cache->pawn);
+}
+
+// Releases what thread_record_make gave the running thread (a helper, as it ends).
+static void thread_record_free() {
+
+   material_free(Thread.cache->material);
+   pawn_free(Thread.cache->pawn);
+   if (Thread.id != 0) my_free(Thread.current.board);
+   Thread.current.board = nullptr;
+}
+
+// every thread id has its own count of the table's new entries
+static_assert(ThreadsMax <= TransThreadsMax, "the table counts the entries of every thread apart");
+
 // The life of helper id: its own caches, then one search per start signal
 // until the pool ends it. generation is the pool's when the helper was made.
 static void search_helper_thread(int id, int generation) {
 
-   Thread.id = id;
-
-   Thread.current.board = static_cast<board_t *>(my_malloc(int(sizeof(board_t))));
-   material_alloc(Thread.cache->material);
-   pawn_alloc(Thread.cache->pawn);
+   thread_record_make(id);
 
    std::unique_lock<std::mutex> lock(Pool->mutex);
 
@@ -88,9 +128,7 @@ static void search_helper_thread(int id, int generation) {
 
    lock.unlock();
 
-   material_free(Thread.cache->material);
-   pawn_free(Thread.cache->pawn);
-   my_free(Thread.current.board);
+   thread_record_free();
 }
 
 // Ends and joins every helper; no search runs.
@@ -313,6 +351,13 @@ void search_threads_clear_caches() {
 
    assert(search_is_main());
 
+   // the main thread's record is made at the first call, empty
+   if (Thread.cache->material->table == nullptr) {
+      thread_record_make(0);
+   } else {
+      thread_record_clear();
+   }
+
    Pool->cache_date++;
 }
 
@@ -322,8 +367,7 @@ void search_threads_check_caches() {
 
    if (Thread.cache_date != Pool->cache_date) {
       Thread.cache_date = Pool->cache_date;
-      material_clear(Thread.cache->material);
-      pawn_clear(Thread.cache->pawn);
+      thread_record_clear();
    }
 }
 

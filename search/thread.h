@@ -40,8 +40,9 @@ void search_threads_resume();
 // Whether the main thread's search has ended: a helper polls it at its checks.
 bool search_threads_stopping();
 
-// Makes every helper empty its material and pawn caches before its next
-// search (their entries carry the evaluation weights, which have changed).
+// Empties the main thread's material and pawn caches (made the first time)
+// and makes every helper empty its own before its next search: their
+// entries carry the evaluation weights, which have changed. Only while no search runs.
 void search_threads_clear_caches();
 // Empties the running helper's caches if the weights changed since it last looked.
 void search_threads_check_caches();

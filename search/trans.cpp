@@ -11,7 +11,6 @@
 #include "frontend/protocol.h"
 #include "frontend/util.h"
 #include "position/move.h"
-#include "search/search.h"
 #include "search/value.h"
 
 trans Trans[1];
@@ -49,14 +48,15 @@ static inline void trans_write_end(const trans * table, entry_t * entry) {
 // Counts one more entry of the current date, in the running thread's own
 // count: it alone writes it, so a relaxed load and store lose no increment,
 // cost what a plain increment does, and let the main thread read the count.
-static inline void trans_count_new(trans * table) {
-   std::atomic_ref<int> filled(table->count[Thread.id].filled);
+static inline void trans_count_new(trans * table, int thread) {
+   assert(thread >= 0 && thread < TransThreadsMax);
+   std::atomic_ref<int> filled(table->count[thread].filled);
    filled.store(filled.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
 // Zeroes every thread's count; no search runs.
 static void trans_count_clear(trans * table) {
-   for (int id = 0; id < ThreadsMax; id++) table->count[id].filled = 0;
+   for (int id = 0; id < TransThreadsMax; id++) table->count[id].filled = 0;
 }
 
 // The check word of the entry's fields as they stand.
@@ -217,7 +217,7 @@ static inline bool trans_is_new(const trans * table, const entry_t * entry) {
    return trans_get(entry->date) != table->date || trans_get(entry->depth) == DepthNone;
 }
 
-void trans_store(trans * table, uint64_t key, int move, int depth, int min_value, int max_value) {
+void trans_store(trans * table, uint64_t key, int move, int depth, int min_value, int max_value, int thread) {
 
    assert(trans_is_ok(table));
    assert(depth > DepthNone && depth <= 127);
@@ -242,7 +242,7 @@ void trans_store(trans * table, uint64_t key, int move, int depth, int min_value
             return;
          }
 
-         if (trans_is_new(table, entry)) trans_count_new(table);
+         if (trans_is_new(table, entry)) trans_count_new(table, thread);
          trans_put(entry->date, uint8_t(table->date));
 
          if (depth > trans_get(entry->depth)) trans_put(entry->depth, int8_t(depth));
@@ -282,7 +282,7 @@ void trans_store(trans * table, uint64_t key, int move, int depth, int min_value
 
    if (!trans_write_begin(table, entry)) return;
 
-   if (trans_is_new(table, entry)) trans_count_new(table);
+   if (trans_is_new(table, entry)) trans_count_new(table, thread);
 
    trans_put(entry->depth, int8_t(depth));
    trans_put(entry->date, uint8_t(table->date));
@@ -301,7 +301,7 @@ int trans_filled(const trans * table) {
 
    int filled = 0;
 
-   for (int id = 0; id < ThreadsMax; id++) {
+   for (int id = 0; id < TransThreadsMax; id++) {
       filled += std::atomic_ref<int>(const_cast<int &>(table->count[id].filled)).load(std::memory_order_relaxed);
    }
 

@@ -9,12 +9,13 @@
 #include <cassert>
 #include <cstdint>
 
-#include "search/thread.h"
-
 // Slots looked at per position: a cluster starting at the index position.
 constexpr int TransClusterSize = 4;
 // Dates run 0 .. TransDateNb - 1 and wrap around.
 constexpr int TransDateNb = 16;
+// The most threads whose new entries the table counts apart (the thread
+// pool holds no more, which thread.cpp asserts).
+constexpr int TransThreadsMax = 256;
 // The depth of a bound or move that is not there.
 constexpr int DepthNone = -128;
 
@@ -62,7 +63,7 @@ struct trans {
    // entries written with the current date (the hashfull count), by thread id:
    // each thread counts in a cache line of its own, as one count that every
    // thread wrote would travel between the cores at each new entry
-   trans_count_t count[ThreadsMax];
+   trans_count_t count[TransThreadsMax];
 };
 
 typedef trans trans_t;
@@ -84,8 +85,9 @@ void trans_set_concurrent(trans * table, bool concurrent);
 void trans_clear(trans * table);
 // Advances the date by one search (entries are kept but age by one).
 void trans_inc_date(trans * table);
-// Records a search result: best move, depth and lower/upper bounds (-/+ValueInf when none).
-void trans_store(trans * table, uint64_t key, int move, int depth, int min_value, int max_value);
+// Records a search result: best move, depth and lower/upper bounds (-/+ValueInf
+// when none); thread is the id of the storing thread, whose count of new entries grows.
+void trans_store(trans * table, uint64_t key, int move, int depth, int min_value, int max_value, int thread);
 // The entries written with the current date, by every thread.
 int trans_filled(const trans * table);
 // The hashfull figure: filled entries per mille of the entry count.

@@ -196,7 +196,7 @@ TEST_F(Threads, TableProbesNeverMixTwoWrites) {
       for (int i = 0; i < rounds; i++) {
          int k = int(random() % KeyCount);
          if (random() % 2 == 0) {
-            trans_store(table, key_of(k), move_of(k), depth_of(k), min_of(k), max_of(k));
+            trans_store(table, key_of(k), move_of(k), depth_of(k), min_of(k), max_of(k), 0);
          } else {
             int move, min_depth, max_depth, min_value, max_value;
             if (trans_retrieve(table, key_of(k), &move, &min_depth, &max_depth, &min_value, &max_value)) {
@@ -236,13 +236,12 @@ TEST_F(Threads, HashfullCountsEveryThreadsEntries) {
    trans_set_concurrent(table, true);
 
    auto work = [&](int id) {
-      Thread.id = id; // the count the thread writes
       for (int i = 0; i < PerThread; i++) {
          // a cluster of its own for every store: 4 apart, and the threads on different thousands
          uint32_t index = uint32_t(4 * (id * PerThread + i));
          uint64_t key = (uint64_t(0x51ED2700u + uint32_t(index)) << 32) | index;
-         trans_store(table, key, 0x1000 + i, 5, -10, 10);
-         trans_store(table, key, 0x1000 + i, 6, -10, 10); // the same entry again: not new
+         trans_store(table, key, 0x1000 + i, 5, -10, 10, id); // the count of thread id
+         trans_store(table, key, 0x1000 + i, 6, -10, 10, id); // the same entry again: not new
       }
    };
 

@@ -31,7 +31,7 @@ constexpr int Inf = ValueInf;
 constexpr int None = DepthNone;
 
 enum op_t {
-   Store, // trans_store(key, move, depth, min_value, max_value)
+   Store, // trans_store(key, move, depth, min_value, max_value), as thread 0
    IncDate, // trans_inc_date, repeated move times
    Clear, // trans_clear
    Retrieve, // trans_retrieve must find key with move, min_depth, max_depth, min_value, max_value
@@ -277,7 +277,7 @@ TEST(Trans, Cases) {
 
          switch (s.op) {
          case Store:
-            trans_store(table, s.key, s.move, s.depth, s.min_value, s.max_value);
+            trans_store(table, s.key, s.move, s.depth, s.min_value, s.max_value, 0);
             break;
          case IncDate:
             for (int i = 0; i < s.move; i++) {
@@ -340,10 +340,10 @@ TEST(Trans, AllocAndClear) {
 
       // dirty every entry, then clear
       for (uint32_t i = 0; i < positions; i++) {
-         trans_store(table, key_of(i, 0xABC00000u + i), MoveA, 7, 1, 2);
-         trans_store(table, key_of(i, 0xDEF00000u + i), MoveB, 7, 1, 2);
-         trans_store(table, key_of(i, 0x12300000u + i), MoveC, 7, 1, 2);
-         trans_store(table, key_of(i, 0x45600000u + i), MoveC, 7, 1, 2);
+         trans_store(table, key_of(i, 0xABC00000u + i), MoveA, 7, 1, 2, 0);
+         trans_store(table, key_of(i, 0xDEF00000u + i), MoveB, 7, 1, 2, 0);
+         trans_store(table, key_of(i, 0x12300000u + i), MoveC, 7, 1, 2, 0);
+         trans_store(table, key_of(i, 0x45600000u + i), MoveC, 7, 1, 2, 0);
       }
       trans_inc_date(table);
       trans_clear(table);
@@ -397,7 +397,7 @@ TEST(Trans, MixedFieldsFailTheCheckWord) {
       SCOPED_TRACE(mix.first);
       trans_set_concurrent(table, false);
       trans_clear(table);
-      trans_store(table, key, MoveA, 6, 10, 20);
+      trans_store(table, key, MoveA, 6, 10, 20, 0);
 
       // stored with one thread, read with several, and back
       trans_set_concurrent(table, true);
@@ -416,14 +416,14 @@ TEST(Trans, MixedFieldsFailTheCheckWord) {
       mix.second(entry);
       EXPECT_EQ(entry->version, version);
       EXPECT_FALSE(trans_retrieve(table, key, &move, &min_depth, &max_depth, &min_value, &max_value));
-      trans_store(table, key, MoveC, 3, 1, 2);
+      trans_store(table, key, MoveC, 3, 1, 2, 0);
       EXPECT_TRUE(trans_retrieve(table, key, &move, &min_depth, &max_depth, &min_value, &max_value));
       EXPECT_EQ(move, MoveC);
 
       // one thread: no write is half done, and the field is read as it is
       trans_set_concurrent(table, false);
       trans_clear(table);
-      trans_store(table, key, MoveA, 6, 10, 20);
+      trans_store(table, key, MoveA, 6, 10, 20, 0);
       mix.second(&table->entries[5]);
       EXPECT_TRUE(trans_retrieve(table, key, &move, &min_depth, &max_depth, &min_value, &max_value));
    }
