@@ -613,20 +613,6 @@ bool any_line_has(const std::vector<std::string> & lines, const std::string & te
    return std::any_of(lines.begin(), lines.end(), [&](const std::string & line) { return line.find(text) != std::string::npos; });
 }
 
-// Whether the move text is a legal move of the FEN.
-bool is_legal_move(const char fen[], const std::string & text) {
-   static board_t board[1];
-   board_from_fen(board, fen);
-   list_t legal[1];
-   gen_legal_moves(legal, board);
-   for (int i = 0; i < legal->size; i++) {
-      char string[16];
-      move_to_string(legal->move[i], string, sizeof(string));
-      if (text == string) return true;
-   }
-   return false;
-}
-
 // The move of the bestmove line, "" if none.
 std::string best_move(const std::vector<std::string> & lines) {
    if (lines.empty() || !lines.back().starts_with("bestmove ")) return "";
@@ -726,7 +712,6 @@ TEST(Syzygy, BadFoldersAndTablesAreReportedAndLeftOut) {
 // for a position the tables call a win.
 TEST(Syzygy, DamagedTableFilesAreLeftOut) {
 
-   engine_setup(); // the board set-up of is_legal_move
 
    auto read = [](const std::string & name) {
       std::ifstream in(TableDir + "/" + name, std::ios::binary);
@@ -791,7 +776,7 @@ TEST(Syzygy, DamagedTableFilesAreLeftOut) {
          EXPECT_TRUE(any_line_has(lines, "info string Syzygy tables: 3 files found in " + folder.path + ", up to 3 men"));
 
          lines = search_lines(&d, c.fen, 5);
-         EXPECT_TRUE(is_legal_move(c.fen, best_move(lines))) << best_move(lines);
+         EXPECT_TRUE(engine_is_legal_text(c.fen, best_move(lines))) << best_move(lines);
          EXPECT_FALSE(any_line_has(lines, "29743"));
          EXPECT_TRUE(any_line_has(lines, " tbhits 0 "));
          for (const std::string & line : lines) {

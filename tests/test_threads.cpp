@@ -102,20 +102,6 @@ TEST_F(Threads, LegalBestMoveAndNodeSumFromEveryCount) {
    }
 }
 
-// A search of the FEN under a node limit from an empty table, without
-// reading input or printing; the helpers have left it when this returns.
-void search_nodes(const char fen[], int64_t nodes) {
-   trans_clear(Trans);
-   search_clear();
-   board_from_fen(SearchInput.board, fen);
-   SearchInput.node_limited = true;
-   SearchInput.node_limit = nodes;
-   Thread.info.poll_input = false;
-   quiet_t quiet;
-   search();
-   search_threads_wait();
-}
-
 // go nodes N with 1 to 8 threads: all threads together stop at N, within a
 // node or two of it per thread (a root node counts without a check), and
 // never much above one thread's count for the smallest limits, where the
@@ -131,7 +117,7 @@ TEST_F(Threads, NodeLimitHoldsForTheSumOfAllThreads) {
       std::vector<int64_t> alone;
       search_threads_set(1);
       for (int64_t limit : limits) {
-         search_nodes(fen, limit);
+         engine_search_fen_nodes(fen, limit);
          alone.push_back(search_node_count());
       }
 
@@ -142,7 +128,7 @@ TEST_F(Threads, NodeLimitHoldsForTheSumOfAllThreads) {
          for (size_t i = 0; i < std::size(limits); i++) {
 
             SCOPED_TRACE(testing::Message() << count << " threads, go nodes " << limits[i] << ", " << fen);
-            search_nodes(fen, limits[i]);
+            engine_search_fen_nodes(fen, limits[i]);
 
             int64_t total = Thread.current.node_count;
             for (int id = 1; id < count; id++) total += search_threads_node_count_of(id);
@@ -289,20 +275,6 @@ int count_starting(const std::vector<std::string> & lines, const std::string & p
    return count;
 }
 
-// Whether the move text is a legal move of the FEN.
-bool is_legal_text(const char fen[], const std::string & text) {
-   board_t board[1];
-   board_from_fen(board, fen);
-   list_t legal[1];
-   gen_legal_moves(legal, board);
-   for (int i = 0; i < legal->size; i++) {
-      char string[16];
-      move_to_string(legal->move[i], string, sizeof(string));
-      if (text == string) return true;
-   }
-   return false;
-}
-
 // Starts the engine and waits for it to be ready.
 void start_engine(dialogue_t * d, const std::string & path) {
    ASSERT_TRUE(d->start(path));
@@ -342,7 +314,7 @@ TEST_F(Threads, OptionValuesAndChangesDuringSearch) {
          bool found = false;
          std::vector<std::string> lines = d.read_until("bestmove", Answer, &found);
          ASSERT_TRUE(found);
-         EXPECT_TRUE(is_legal_text(Fens[1], bestmove_of(lines.back()))) << lines.back();
+         EXPECT_TRUE(engine_is_legal_text(Fens[1], bestmove_of(lines.back()))) << lines.back();
       }
 
       // a change while searching is dropped like any setoption then
@@ -400,7 +372,7 @@ TEST_F(Threads, CommandsRightAfterBestmoveWaitForTheHelpers) {
          }
          std::vector<std::string> lines = d.read_until("bestmove", Answer, &found);
          ASSERT_TRUE(found);
-         EXPECT_TRUE(is_legal_text(Fens[round % 3], bestmove_of(lines.back()))) << lines.back();
+         EXPECT_TRUE(engine_is_legal_text(Fens[round % 3], bestmove_of(lines.back()))) << lines.back();
 
          d.send_line("isready");
          d.read_until("readyok", Answer, &found);
@@ -412,7 +384,7 @@ TEST_F(Threads, CommandsRightAfterBestmoveWaitForTheHelpers) {
          d.send_line("go depth 4");
          lines = d.read_until("bestmove", Answer, &found);
          ASSERT_TRUE(found);
-         EXPECT_TRUE(is_legal_text(Fens[(round + 1) % 3], bestmove_of(lines.back()))) << lines.back();
+         EXPECT_TRUE(engine_is_legal_text(Fens[(round + 1) % 3], bestmove_of(lines.back()))) << lines.back();
       }
 
       d.send_line("quit");
@@ -474,7 +446,7 @@ TEST_F(Threads, CommandsAtRandomMoments) {
          bool found = false;
          std::vector<std::string> lines = d.read_until("bestmove", Answer, &found);
          ASSERT_TRUE(found);
-         EXPECT_TRUE(is_legal_text(fen, bestmove_of(lines.back()))) << lines.back();
+         EXPECT_TRUE(engine_is_legal_text(fen, bestmove_of(lines.back()))) << lines.back();
 
          // nothing more for this go: the next answer is the readyok
          d.send_line("isready");
