@@ -62,6 +62,14 @@ static bool string_start_with(const char string[], const char start[]) {
    return strncmp(string, start, strlen(start)) == 0;
 }
 
+// Whether the command line changes what the helper threads share: go,
+// position, setoption and ucinewgame (quit ends them by itself).
+static bool command_needs_helpers_idle(const char string[]) {
+
+   return string_start_with(string, "go ") || string_start_with(string, "position ")
+       || string_start_with(string, "setoption ") || strcmp(string, "ucinewgame") == 0;
+}
+
 // Runs the action of a button option; the command loop takes setoption
 // only while idle, so no search is using what it changes.
 static void press_button(const char name[]) {
@@ -143,6 +151,10 @@ void loop_step() {
 
    bool idle = !Searching && !Delay;
 
+   // the helpers of the last search may still be leaving it: a command that
+   // changes what they share waits for them (isready does not: it answers at once)
+   if (idle && command_needs_helpers_idle(string)) search_threads_wait();
+
    if (string_start_with(string, "debug ")) {
 
       // ignored: the engine has no debug output
@@ -156,7 +168,8 @@ void loop_step() {
 
    } else if (strcmp(string, "isready") == 0) {
 
-      if (idle) init();
+      // a change of the options waits for the next command while helpers wind down
+      if (idle && !search_threads_busy()) init();
       send("readyok");
 
    } else if (strcmp(string, "ponderhit") == 0) {
@@ -315,18 +328,12 @@ void init() {
 
 void init_eval() {
 
-   pawn_free(Thread.cache->pawn); // this thread's caches; none the first time
    pawn_init();
-   pawn_alloc(Thread.cache->pawn);
-
-   material_free(Thread.cache->material);
    material_init();
-   material_alloc(Thread.cache->material);
-
    pst_init();
    eval_init();
 
-   // the helpers' cache entries were weighed with the weights before
+   // every thread's cache entries were weighed with the weights before
    search_threads_clear_caches();
 }
 
