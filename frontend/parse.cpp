@@ -17,6 +17,7 @@
 #include "position/move.h"
 #include "position/move_do.h"
 #include "search/search.h"
+#include "search/syzygy.h"
 #include "search/trans.h"
 
 static_assert(PositionStackReserve >= SearchStackRoom, "the position command must leave the search its room on the key stack");
@@ -454,10 +455,14 @@ void send_best_move() {
    if (Thread.best.move == MoveNone) strcpy(move_string, "0000");
 
    const uint16_t * pv = Thread.best.pv;
+   int ponder = (pv[0] == Thread.best.move && pv[0] != MoveNone) ? pv[1] : MoveNone;
 
-   if (pv[0] == Thread.best.move && pv[0] != MoveNone && move_is_ok(pv[1])) {
+   // a root the endgame tables decided: their best reply (the search stops at them)
+   if (!move_is_ok(ponder) && Thread.best.move != MoveNone && Thread.root.tb_root) ponder = syzygy_reply(SearchInput.board, Thread.best.move);
+
+   if (move_is_ok(ponder)) {
       char ponder_string[256];
-      move_to_uci(pv[1], SearchInput.board, ponder_string, sizeof(ponder_string));
+      move_to_uci(ponder, SearchInput.board, ponder_string, sizeof(ponder_string));
       send("bestmove %s ponder %s", move_string, ponder_string);
    } else {
       send("bestmove %s", move_string);

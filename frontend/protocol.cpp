@@ -232,6 +232,12 @@ void loop_step() {
 
    bool idle = !Searching && !Delay;
 
+   // the helpers of the last search may still be leaving it: a command that
+   // changes what they share waits for them (isready does not: it answers at
+   // once; quit ends them by itself)
+   const bool shares = command_is("go") || command_is("position") || command_is("setoption") || command_is("ucinewgame") || command_is("bench");
+   if (idle && shares) search_threads_wait();
+
    if (command_is("debug")) {
 
       // ignored: the engine has no debug output
@@ -245,7 +251,8 @@ void loop_step() {
 
    } else if (command_is("isready")) {
 
-      if (idle) init();
+      // a change of the options waits for the next command while helpers wind down
+      if (idle && !search_threads_busy()) init();
       send("readyok");
 
    } else if (command_is("ponderhit")) {
@@ -425,18 +432,12 @@ void init() {
 
 void init_eval() {
 
-   pawn_free(Thread.cache->pawn); // this thread's caches; none the first time
    pawn_init();
-   pawn_alloc(Thread.cache->pawn);
-
-   material_free(Thread.cache->material);
    material_init();
-   material_alloc(Thread.cache->material);
-
    pst_init();
    eval_init();
 
-   // the helpers' cache entries were weighed with the weights before
+   // every thread's cache entries were weighed with the weights before
    search_threads_clear_caches();
 }
 

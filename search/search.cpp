@@ -28,24 +28,17 @@ static constexpr int CheckInterval = 10000;
 // Nodes between two checks of a helper: it only publishes its node count and
 // looks at the stop flag, so it may look often and stop soon after the main thread.
 static constexpr int HelperCheckInterval = 1024;
+// The intervals with more threads than processors: the main thread then runs
+// only a share of the time, and stop must reach it within a few milliseconds;
+// a helper looks at the input too, to make way for the main thread.
+static constexpr int CrowdedCheckInterval = 1024;
+static constexpr int CrowdedHelperCheckInterval = 128;
 
 // The repetition test never looks further back than this many plies: beyond
 // a hundred reversible plies it answers without reading the stack.
 static constexpr int RepetitionLookBack = 100;
 
 search_input_t SearchInput;
-// The main thread's working board, on cache lines of its own (the helpers
-// read the globals around it); a helper's is its own block.
-alignas(64) static board_t MainBoard[1];
-
-// A thread's record before its first search: all zero, but for the board it plays on.
-static constexpr thread_t thread_record(board_t * board) {
-   thread_t record = {};
-   record.current.board = board;
-   return record;
-}
-
-thread_local constinit thread_t Thread = thread_record(MainBoard);
 search_best_t SearchLines[ListSize];
 
 // The MultiPV lines as the interface shows them now (main thread, MultiPV
@@ -93,6 +86,8 @@ void search_clear_thread() {
    Thread.info.check_interval = CheckInterval;
    Thread.info.last_report_time = 0.0;
    Thread.info.poll_input = true;
+   Thread.info.budget_spent = false;
+   Thread.info.budget_nodes = 0;
    Thread.info.give_way_nodes = GiveWayNodes;
 
    // Thread.root: everything but the move list
@@ -316,12 +311,19 @@ static void search_report_periodic() {
 
 void search_check() {
 
-   // a helper only publishes its count and follows the main thread's end
+   // a helper only publishes its count and follows the main thread's end,
+   // or ends by itself once the node budget is spent
    if (!search_is_main()) {
       search_threads_publish(Thread.id, Thread.current.node_count, Thread.current.tb_hits);
+      search_threads_make_way();
       if (search_threads_stopping()) longjmp(Thread.info.abort_point, 1);
+      search_limit_countdown();
+      if (Thread.info.budget_spent) longjmp(Thread.info.abort_point, 1);
       return;
    }
+
+   // the nodes up to the next check (several threads: from the shared budget)
+   search_limit_countdown();
 
    // 1. the clocks
    search_update_current();
@@ -329,8 +331,12 @@ void search_check() {
    // 2. a periodic report is due, at most once a second (sent at step 6)
    bool report = Thread.current.elapsed >= Thread.info.last_report_time + 1.0;
 
-   // 3. the command lines that arrived meanwhile (stop, ponderhit, isready, quit)
-   if (Thread.info.poll_input) event();
+   // 3. the command lines that arrived meanwhile (stop, ponderhit, isready,
+   // quit); helpers that made way for them go on
+   if (Thread.info.poll_input) {
+      event();
+      search_threads_resume();
+   }
 
    // 4. limits
    if (SearchInput.depth_limited && Thread.root.depth > SearchInput.depth_limit) {
@@ -378,14 +384,15 @@ void search_check() {
    // 6. the periodic report, only when the search goes on: a search that
    // ends here sends the same figures at once in its final report
    if (report) search_report_periodic();
-
-   search_limit_countdown();
 }
 
 void search_check_nodes() {
 
    // the node limit is the main thread's to apply
    if (!search_is_main()) return;
+
+   // a searched root move can be reported: the helpers may spend the rest
+   if (Thread.best.move != MoveNone && SearchInput.node_limited) search_threads_open_budget();
 
    if (!search_nodes_up()) return;
 
@@ -406,17 +413,38 @@ search_best_t * search_line_best() {
    return (Thread.root.line == 0) ? &Thread.best : &SearchLines[Thread.root.line];
 }
 
-// Whether the go command's node limit has been reached.
+// Whether the go command's node limit has been reached: with one thread its
+// own count, with several the budget they share.
 static bool search_nodes_up() {
 
-   return SearchInput.node_limited && search_node_count() >= SearchInput.node_limit;
+   if (!SearchInput.node_limited) return false;
+   if (search_threads_count() > 1) return Thread.info.budget_spent;
+
+   return search_node_count() >= SearchInput.node_limit;
 }
 
 // Brings the next check forward to the node limit, so that a fixed-node
-// search stops right at it instead of up to a check interval later.
+// search stops right at it instead of up to a check interval later. With
+// several threads each draws the nodes up to its next check from the budget
+// they share, and no thread searches nodes it was not granted.
 static void search_limit_countdown() {
 
    if (!SearchInput.node_limited) return;
+
+   if (search_threads_count() > 1) {
+      if (Thread.info.budget_spent) return;
+      // a root node counts without a check: what went beyond the last grant is charged first
+      int64_t debt = Thread.current.node_count - Thread.info.budget_nodes;
+      if (debt < 0) debt = 0;
+      int granted = search_threads_grant(Thread.info.check_interval, debt);
+      if (granted > 0) {
+         Thread.info.check_countdown = granted;
+         Thread.info.budget_nodes += debt + granted;
+      } else {
+         Thread.info.budget_spent = true;
+      }
+      return;
+   }
 
    int64_t left = SearchInput.node_limit - search_node_count();
 
@@ -424,6 +452,9 @@ static void search_limit_countdown() {
 }
 
 void search() {
+
+   // the helpers of the last search have left it: what they share may change
+   search_threads_wait();
 
    // the deepest line of the search must fit on the key stack
    search_make_room(SearchInput.board);
@@ -453,7 +484,8 @@ void search() {
    // 2. a stop from any depth comes back here; Thread.best holds the result.
    // This frame keeps no local state across the jump: the iterations live
    // in search_iterate, whose frame the jump discards. The helpers end with
-   // the main thread's search, whatever ended it.
+   // the main thread's search, whatever ended it, by themselves: the answer
+   // goes out without waiting for them (search_threads_wait).
    if (setjmp(Thread.info.abort_point) != 0) {
       search_threads_stop();
       search_update_current();
@@ -472,11 +504,21 @@ void search_helper() {
 
    search_clear_thread();
    Thread.info.poll_input = false;
-   Thread.info.check_countdown = HelperCheckInterval;
-   Thread.info.check_interval = HelperCheckInterval;
+   Thread.info.check_interval = search_threads_crowded() ? CrowdedHelperCheckInterval : HelperCheckInterval;
+   Thread.info.check_countdown = Thread.info.check_interval;
+
+   // under a node limit a helper searches only nodes it was granted, once
+   // the main thread has searched its first root move
+   if (SearchInput.node_limited) {
+      search_threads_wait_budget();
+      if (search_threads_stopping()) Thread.info.budget_spent = true;
+      search_limit_countdown();
+   }
 
    // the main thread's end comes back here (search_check), as would the last depth
-   if (setjmp(Thread.info.abort_point) == 0) search_helper_iterate();
+   if (!Thread.info.budget_spent) {
+      if (setjmp(Thread.info.abort_point) == 0) search_helper_iterate();
+   }
 
    search_threads_publish(Thread.id, Thread.current.node_count, Thread.current.tb_hits);
 }
@@ -534,10 +576,16 @@ static void search_iterate() {
    Thread.root.line_count = lines;
    SearchShownCount = 0;
 
-   search_limit_countdown();
+   // more threads than processors: the main thread looks at the input more often
+   if (search_threads_count() > 1 && search_threads_crowded()) {
+      Thread.info.check_interval = CrowdedCheckInterval;
+      if (Thread.info.check_countdown > CrowdedCheckInterval) Thread.info.check_countdown = CrowdedCheckInterval;
+   }
 
-   // the shared set-up is done: the helpers may start
+   // the shared set-up is done: the helpers may start (and share a node limit)
    search_threads_start();
+
+   search_limit_countdown();
 
    // 4. iterative deepening
    for (int depth = 1; depth < MaxDepth; depth++) {

@@ -64,6 +64,8 @@ struct search_info_t {
    double last_report_time; // elapsed seconds at the last periodic report
    bool poll_input; // search_check serves standard input (true after search_clear;
                     // a tool such as bench clears it to search without reading input)
+   bool budget_spent; // several threads under a node limit: no node of the shared budget is left
+   int64_t budget_nodes; // several threads under a node limit: this thread's nodes the budget has accounted for
    int64_t give_way_nodes; // nodes before a first iteration gives way to stop or the hard
                            // time limit (GiveWayNodes after search_clear; a fuzz run sets
                            // 0, to stop at the first check)
