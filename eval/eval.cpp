@@ -35,8 +35,43 @@ void eval_init() {
    PassedPawnWeight = option_get_weight("Passed Pawns");
 }
 
+// The stamp of a cached score: the weights' date and whether castles follow
+// the Chess960 rules, the two things besides the position a score depends on.
+static inline uint32_t eval_stamp(const board_t * board) {
+   return (WeightDate << 1) | (board->chess960 ? 1u : 0u);
+}
+
+void eval_cache_clear(eval_cache_t * cache) {
+
+   for (uint32_t i = 0; i < EvalEntryCount; i++) cache->entry[i] = eval_entry_t();
+}
+
+int eval(const board_t * board, eval_cache_t * cache) {
+
+   assert(board != nullptr);
+   assert(cache != nullptr);
+
+   // the same position (key), under the same weights and castling rules
+   // (stamp), has the same score: a stored one is what eval_comp gives
+   eval_entry_t * entry = &cache->entry[uint32_t(board->key) & (EvalEntryCount - 1)];
+   const uint32_t stamp = eval_stamp(board);
+
+   if (entry->key == board->key && entry->stamp == stamp) {
+      assert(entry->value == eval_comp(board, cache));
+      return entry->value;
+   }
+
+   const int value = eval_comp(board, cache);
+
+   entry->key = board->key;
+   entry->stamp = stamp;
+   entry->value = value;
+
+   return value;
+}
+
 // flatten: the terms are inlined into the one evaluation, the same work without the calls
-[[gnu::flatten]] int eval(const board_t * board, eval_cache_t * cache) {
+[[gnu::flatten]] int eval_comp(const board_t * board, eval_cache_t * cache) {
 
    assert(board != nullptr);
 

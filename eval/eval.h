@@ -5,15 +5,29 @@
 #ifndef QUORVIL_EVAL_EVAL_H
 #define QUORVIL_EVAL_EVAL_H
 
+#include <cstdint>
+
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "position/board.h"
 
-// The material and pawn caches of one searching thread (a part of its
-// thread record): every evaluation reads and fills the caller's own.
+// The number of entries of the evaluation cache (a power of two).
+constexpr uint32_t EvalEntryCount = 16384;
+
+// One cached evaluation: a pure function of the position (the key), the
+// weights in force (their date) and the game's castling rules.
+struct eval_entry_t {
+   uint64_t key; // the board's position key
+   uint32_t stamp; // eval_stamp() when stored; 0, which no stamp is, in an empty entry
+   int32_t value; // eval(), side to move's point of view
+};
+
+// The material, pawn and evaluation caches of one searching thread (a part
+// of its thread record): every evaluation reads and fills the caller's own.
 struct eval_cache_t {
    material_t material[1];
    pawn_t pawn[1];
+   eval_entry_t entry[EvalEntryCount]; // by the low bits of the position key
 };
 
 // The terms of one static evaluation, each an opening/endgame pair from
@@ -37,6 +51,10 @@ void eval_init();
 
 // The static evaluation of the board from the side to move's point of view, within +-ValueEvalInf.
 int eval(const board_t * board, eval_cache_t * cache);
+// eval() computed afresh, without the evaluation cache (its slow reference).
+int eval_comp(const board_t * board, eval_cache_t * cache);
+// Empties the evaluation cache (the material and pawn caches keep theirs).
+void eval_cache_clear(eval_cache_t * cache);
 
 // Adds the mobility and seventh-rank term.
 void eval_piece(const board_t * board, const pawn_info_t * pawn_info, int * opening, int * endgame);
