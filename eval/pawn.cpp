@@ -279,10 +279,20 @@ void pawn_comp_info(pawn_info_t * info, const board_t * board) {
    }
 
    // 4. the shelter of a king on each first-rank square: it depends on the
-   // pawns alone
+   // pawns alone. Each file's term is found once and shared by the three
+   // squares that count it, the sums shelter_square forms for each square.
    for (int me = 0; me < 2; me++) {
+
+      const int mask = BitGE[Rank1];
+      int term[16] = {};
+      for (int file = FileA; file <= FileH; file++) term[file] = shelter_file(board, file, me, mask);
+
       for (int file = FileA; file <= FileH; file++) {
-         int penalty = shelter_square(board, square_make(file, Rank1 ^ RankMask[me]), me);
+         int penalty = 2 * term[file];
+         if (file != FileA) penalty += term[file - 1];
+         if (file != FileH) penalty += term[file + 1];
+         if (penalty == 0) penalty = 11;
+         assert(penalty == shelter_square(board, square_make(file, Rank1 ^ RankMask[me]), me));
          info->shelter_relief[me][file - FileA] = uint8_t(ShelterBare[file] - penalty);
       }
    }
