@@ -9,6 +9,7 @@
 #include "eval/pawn.h"
 #include "eval/recog.h"
 #include "eval/weight.h"
+#include "frontend/util.h"
 #include "movegen/see.h"
 #include "position/bitboard.h"
 #include "position/board.h"
@@ -49,8 +50,23 @@ static inline uint32_t eval_stamp(const board_t * board) {
    return (WeightDate << 1) | (board->chess960 ? 1u : 0u);
 }
 
+void eval_alloc(eval_cache_t * cache) {
+
+   if (cache->entry != nullptr) return;
+
+   cache->entry = static_cast<eval_entry_t *>(my_malloc(int(EvalEntryCount * sizeof(eval_entry_t))));
+   eval_cache_clear(cache);
+}
+
+void eval_free(eval_cache_t * cache) {
+
+   if (cache->entry != nullptr) my_free(cache->entry);
+   cache->entry = nullptr;
+}
+
 void eval_cache_clear(eval_cache_t * cache) {
 
+   if (cache->entry == nullptr) return;
    for (uint32_t i = 0; i < EvalEntryCount; i++) cache->entry[i] = eval_entry_t();
 }
 
@@ -58,6 +74,8 @@ int eval(const board_t * board, eval_cache_t * cache) {
 
    assert(board != nullptr);
    assert(cache != nullptr);
+
+   if (cache->entry == nullptr) return eval_comp(board, cache);
 
    // the same position (key), under the same weights and castling rules
    // (stamp), has the same score: a stored one is what eval_comp gives

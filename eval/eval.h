@@ -12,7 +12,7 @@
 #include "position/board.h"
 
 // The number of entries of the evaluation cache (a power of two).
-constexpr uint32_t EvalEntryCount = 16384;
+constexpr uint32_t EvalEntryCount = 65536;
 
 // One cached evaluation: a pure function of the position (the key), the
 // weights in force (their date) and the game's castling rules.
@@ -27,7 +27,7 @@ struct eval_entry_t {
 struct eval_cache_t {
    material_t material[1];
    pawn_t pawn[1];
-   eval_entry_t entry[EvalEntryCount]; // by the low bits of the position key
+   eval_entry_t * entry; // EvalEntryCount entries by the low bits of the position key, null before eval_alloc
 };
 
 // The terms of one static evaluation, each an opening/endgame pair from
@@ -53,7 +53,12 @@ void eval_init();
 int eval(const board_t * board, eval_cache_t * cache);
 // eval() computed afresh, without the evaluation cache (its slow reference).
 int eval_comp(const board_t * board, eval_cache_t * cache);
-// Empties the evaluation cache (the material and pawn caches keep theirs).
+// Gives a cache without evaluation entries its entries, empty (one that has them keeps them:
+// their stamps tell the stale ones). Without them eval computes every score afresh.
+void eval_alloc(eval_cache_t * cache);
+// Releases the evaluation entries of a cache.
+void eval_free(eval_cache_t * cache);
+// Empties the evaluation entries (the material and pawn caches keep theirs).
 void eval_cache_clear(eval_cache_t * cache);
 
 // Adds the mobility and seventh-rank term.

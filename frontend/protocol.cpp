@@ -289,6 +289,7 @@ void init_eval() {
 
    pst_init();
    eval_init();
+   eval_alloc(Thread.cache); // kept once made: a weight change dates its entries
 
    // the helpers' cache entries were weighed with the weights before
    search_threads_clear_caches();

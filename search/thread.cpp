@@ -10,6 +10,7 @@
 #include <system_error>
 #include <thread>
 
+#include "eval/eval.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "frontend/util.h"
@@ -53,6 +54,7 @@ static void search_helper_thread(int id, int generation) {
    Thread.current.board = static_cast<board_t *>(my_malloc(int(sizeof(board_t))));
    material_alloc(Thread.cache->material);
    pawn_alloc(Thread.cache->pawn);
+   eval_alloc(Thread.cache);
 
    std::unique_lock<std::mutex> lock(Pool->mutex);
 
@@ -74,6 +76,7 @@ static void search_helper_thread(int id, int generation) {
 
    material_free(Thread.cache->material);
    pawn_free(Thread.cache->pawn);
+   eval_free(Thread.cache);
    my_free(Thread.current.board);
 }
 

@@ -623,6 +623,8 @@ TEST_F(Eval, CacheGivesTheComputedScore) {
    static board_t board[1];
    int hits = 0;
 
+   ASSERT_NE(Thread.cache->entry, nullptr);
+
    for (const char * weight : { "100", "37", "100" }) {
 
       rebuild_tables("Piece Activity", weight);
