@@ -158,23 +158,28 @@ template <bool Hw> [[gnu::always_inline]] static inline int eval_body(const boar
    return (board->turn == White) ? value : -value;
 }
 
-#if !defined(__POPCNT__)
 // eval_comp on a processor with the population-count instruction, which the
-// plain x86-64 executable may not assume: compiled for it, chosen at run time.
-// flatten: the terms are inlined, the same work without the calls
+// plain x86-64 executable may not assume: compiled for it, and there chosen
+// at run time. flatten: the terms are inlined, the same work without the calls
 [[gnu::flatten, gnu::noinline, gnu::target("popcnt")]] static int eval_comp_popcnt(const board_t * board, eval_cache_t * cache) {
    return eval_body<true>(board, cache);
 }
+
+#if !defined(__POPCNT__)
+// eval_comp with the count of bitboard_count, for any x86-64 processor.
+[[gnu::flatten, gnu::noinline]] static int eval_comp_plain(const board_t * board, eval_cache_t * cache) {
+   return eval_body<false>(board, cache);
+}
 #endif
 
-// flatten: the terms are inlined into the one evaluation, the same work without the calls
-[[gnu::flatten]] int eval_comp(const board_t * board, eval_cache_t * cache) {
+// Both versions out of line: the choice between them is a jump, with no
+// registers saved for a body that is not run.
+int eval_comp(const board_t * board, eval_cache_t * cache) {
 
 #if defined(__POPCNT__)
-   return eval_body<true>(board, cache);
+   return eval_comp_popcnt(board, cache);
 #else
-   if (EvalPopcnt) return eval_comp_popcnt(board, cache);
-   return eval_body<false>(board, cache);
+   return EvalPopcnt ? eval_comp_popcnt(board, cache) : eval_comp_plain(board, cache);
 #endif
 }
 
