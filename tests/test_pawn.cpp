@@ -320,8 +320,10 @@ TEST_F(Pawn, StructureAsTheWalkFindsIt) {
       }
    }
 
-   EXPECT_GT(positions, 2000);
-   EXPECT_GT(passers, 500);
-   EXPECT_GT(weak, 500);
+   // the sample is of the size asked and holds many passers and weaknesses on both sides
+   const int games = int(sizeof(fens) / sizeof(fens[0])) * Games;
+   EXPECT_GT(positions, games * 80);
+   EXPECT_GT(passers, positions / 10);
+   EXPECT_GT(weak, positions / 10);
 }
 
