@@ -189,9 +189,14 @@ static inline void castle_move(board_t * board, int king_from, int king_to, int 
 }
 
 // flatten: the square helpers are inlined with their update flag known, the same work without the calls;
-// no-tree-slp-vectorize: the compiler would pair the two piece-square sums in
-// vector registers, more instructions than the two additions (the same sums)
-[[gnu::flatten, gnu::optimize("no-tree-slp-vectorize")]] void move_do(board_t * board, int move, undo_t * undo) {
+// no-tree-slp-vectorize: GCC would pair the two piece-square sums in vector
+// registers, more instructions than the two additions (the same sums); clang has no such option
+#if defined(__clang__)
+[[gnu::flatten]]
+#else
+[[gnu::flatten, gnu::optimize("no-tree-slp-vectorize")]]
+#endif
+void move_do(board_t * board, int move, undo_t * undo) {
    assert(board != nullptr);
    assert(move_is_ok(move));
    assert(undo != nullptr);
