@@ -1,6 +1,6 @@
-// cache.h: the storage of the evaluation's caches (the material and the pawn
-// cache of each thread): one allocation, release and clearing for both
-// kinds of entry, each cache a table of entries, its count and index mask.
+// cache.h: the storage of the evaluation's caches (the material, the pawn
+// and the score cache of each thread): one allocation, release and clearing
+// for every kind of entry, each cache a table of entries, its count and index mask.
 
 #ifndef QUORVIL_EVAL_CACHE_H
 #define QUORVIL_EVAL_CACHE_H

@@ -5,10 +5,12 @@
 #include <cassert>
 #include <cstdint>
 
+#include "eval/cache.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "eval/recog.h"
 #include "eval/weight.h"
+#include "frontend/util.h"
 #include "movegen/see.h"
 #include "position/bitboard.h"
 #include "position/board.h"
@@ -28,15 +30,72 @@ static int PieceActivityWeight;
 static int KingSafetyWeight;
 static int PassedPawnWeight;
 
+// Whether the processor counts bits in one instruction (set by eval_init).
+[[maybe_unused]] static bool EvalPopcnt = false;
+
 void eval_init() {
+
+#if !defined(__POPCNT__)
+   __builtin_cpu_init();
+   EvalPopcnt = __builtin_cpu_supports("popcnt");
+#endif
 
    PieceActivityWeight = option_get_weight("Piece Activity");
    KingSafetyWeight = option_get_weight("King Safety");
    PassedPawnWeight = option_get_weight("Passed Pawns");
 }
 
-// flatten: the terms are inlined into the one evaluation, the same work without the calls
-[[gnu::flatten]] int eval(const board_t * board, eval_cache_t * cache) {
+// The stamp of a cached score: the weights' date and whether castles follow
+// the Chess960 rules, the two things besides the position a score depends on.
+static inline uint32_t eval_stamp(const board_t * board) {
+   return (WeightDate << 1) | (board->chess960 ? 1u : 0u);
+}
+
+void eval_alloc(eval_cache_t * cache) {
+
+   if (cache->score->table == nullptr) cache_alloc(cache->score, EvalEntryCount);
+}
+
+void eval_free(eval_cache_t * cache) {
+
+   cache_free(cache->score);
+}
+
+void eval_cache_clear(eval_cache_t * cache) {
+
+   // an all-zero entry is empty: no stamp is 0
+   cache_clear(cache->score);
+}
+
+int eval(const board_t * board, eval_cache_t * cache) {
+
+   assert(board != nullptr);
+   assert(cache != nullptr);
+
+   if (cache->score->table == nullptr) return eval_comp(board, cache);
+
+   // the same position (key), under the same weights and castling rules
+   // (stamp), has the same score: a stored one is what eval_comp gives
+   eval_entry_t * entry = &cache->score->table[uint32_t(board->key) & cache->score->index_mask];
+   const uint32_t stamp = eval_stamp(board);
+
+   if (entry->key == board->key && entry->stamp == stamp) {
+      assert(entry->value == eval_comp(board, cache));
+      return entry->value;
+   }
+
+   const int value = eval_comp(board, cache);
+
+   entry->key = board->key;
+   entry->stamp = stamp;
+   entry->value = value;
+
+   return value;
+}
+
+template <bool Hw> static inline void eval_piece_t(const board_t * board, const pawn_info_t * pawn_info, int * opening, int * endgame);
+
+template <bool Hw> [[gnu::always_inline]] static inline int eval_body(const board_t * board, eval_cache_t * cache) {
 
    assert(board != nullptr);
 
@@ -63,7 +122,7 @@ void eval_init() {
 
    // 4. positional terms
 
-   eval_piece(board, pawn_info, &opening, &endgame);
+   eval_piece_t<Hw>(board, pawn_info, &opening, &endgame);
    eval_king(board, mat_info, pawn_info, &opening, &endgame);
    eval_passer(board, pawn_info, &opening, &endgame);
    eval_pattern(board, &opening, &endgame);
@@ -96,7 +155,39 @@ void eval_init() {
    return (board->turn == White) ? value : -value;
 }
 
-void eval_piece(const board_t * board, const pawn_info_t * pawn_info, int * opening, int * endgame) {
+// eval_comp on a processor with the population-count instruction, which the
+// plain x86-64 executable may not assume: compiled for it, and there chosen
+// at run time. flatten: the terms are inlined, the same work without the calls
+[[gnu::flatten, gnu::noinline, gnu::target("popcnt")]] static int eval_comp_popcnt(const board_t * board, eval_cache_t * cache) {
+   return eval_body<true>(board, cache);
+}
+
+#if !defined(__POPCNT__)
+// eval_comp with the count of bitboard_count, for any x86-64 processor.
+[[gnu::flatten, gnu::noinline]] static int eval_comp_plain(const board_t * board, eval_cache_t * cache) {
+   return eval_body<false>(board, cache);
+}
+#endif
+
+// Both versions out of line: the choice between them is a jump, with no
+// registers saved for a body that is not run.
+int eval_comp(const board_t * board, eval_cache_t * cache) {
+
+#if defined(__POPCNT__)
+   return eval_comp_popcnt(board, cache);
+#else
+   return EvalPopcnt ? eval_comp_popcnt(board, cache) : eval_comp_plain(board, cache);
+#endif
+}
+
+// The population count of eval_piece: the processor's instruction where the
+// caller is compiled for it (Hw), else bitboard_count; the same count either way.
+template <bool Hw> static inline int piece_count(uint64_t set) {
+   if constexpr (Hw) return __builtin_popcountll(set);
+   else return bitboard_count(set);
+}
+
+template <bool Hw> [[gnu::always_inline]] static inline void eval_piece_t(const board_t * board, const pawn_info_t * pawn_info, int * opening, int * endgame) {
 
    assert(board != nullptr);
    assert(pawn_info != nullptr);
@@ -123,20 +214,20 @@ void eval_piece(const board_t * board, const pawn_info_t * pawn_info, int * open
       int knight = 0, bishop = 0, rook = 0, queen = 0;
 
       for (uint64_t set = board->kind_bits[WhiteKnight12 + me]; set != 0; set &= set - 1) {
-         knight += -4 + bitboard_count(KnightAttack64[bitboard_first(set)] & target);
+         knight += -4 + piece_count<Hw>(KnightAttack64[bitboard_first(set)] & target);
       }
 
       for (uint64_t set = board->kind_bits[WhiteBishop12 + me]; set != 0; set &= set - 1) {
-         bishop += -6 + bitboard_count(bitboard_bishop(bitboard_first(set), occupied) & target);
+         bishop += -6 + piece_count<Hw>(bitboard_bishop(bitboard_first(set), occupied) & target);
       }
 
       for (uint64_t set = board->kind_bits[WhiteRook12 + me]; set != 0; set &= set - 1) {
-         rook += -7 + bitboard_count(bitboard_rook(bitboard_first(set), occupied) & target);
+         rook += -7 + piece_count<Hw>(bitboard_rook(bitboard_first(set), occupied) & target);
       }
 
       for (uint64_t set = board->kind_bits[WhiteQueen12 + me]; set != 0; set &= set - 1) {
          int index = bitboard_first(set);
-         queen += -13 + bitboard_count((bitboard_bishop(index, occupied) | bitboard_rook(index, occupied)) & target);
+         queen += -13 + piece_count<Hw>((bitboard_bishop(index, occupied) | bitboard_rook(index, occupied)) & target);
       }
 
       op[me] += knight * 4 + bishop * 5 + rook * 2 + queen * 1;
@@ -152,14 +243,19 @@ void eval_piece(const board_t * board, const pawn_info_t * pawn_info, int * open
                      || square_rank_relative(board->piece_list[opp][0], me) == Rank8;
 
          if (seventh) {
-            op[me] += bitboard_count(rooks) * 20 + bitboard_count(queens) * 10;
-            eg[me] += bitboard_count(rooks) * 40 + bitboard_count(queens) * 20;
+            op[me] += piece_count<Hw>(rooks) * 20 + piece_count<Hw>(queens) * 10;
+            eg[me] += piece_count<Hw>(rooks) * 40 + piece_count<Hw>(queens) * 20;
          }
       }
    }
 
    *opening += option_weigh(op[White] - op[Black], PieceActivityWeight);
    *endgame += option_weigh(eg[White] - eg[Black], PieceActivityWeight);
+}
+
+void eval_piece(const board_t * board, const pawn_info_t * pawn_info, int * opening, int * endgame) {
+
+   eval_piece_t<false>(board, pawn_info, opening, endgame);
 }
 
 void eval_king(const board_t * board, const material_info_t * mat_info, const pawn_info_t * pawn_info, int * opening, int * endgame) {

@@ -5,15 +5,36 @@
 #ifndef QUORVIL_EVAL_EVAL_H
 #define QUORVIL_EVAL_EVAL_H
 
+#include <cstdint>
+
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "position/board.h"
 
-// The material and pawn caches of one searching thread (a part of its
-// thread record): every evaluation reads and fills the caller's own.
+// The number of entries of the evaluation cache (a power of two).
+constexpr uint32_t EvalEntryCount = 65536;
+
+// One cached evaluation: a pure function of the position (the key), the
+// weights in force (their date) and the game's castling rules.
+struct eval_entry_t {
+   uint64_t key; // the board's position key
+   uint32_t stamp; // eval_stamp() when stored; 0, which no stamp is, in an empty entry
+   int32_t value; // eval(), side to move's point of view
+};
+
+// The evaluation entries of one thread, stored as the other caches are (eval/cache.h).
+struct eval_table_t {
+   eval_entry_t * table; // EvalEntryCount entries, null before eval_alloc
+   uint32_t entry_count;
+   uint32_t index_mask; // entry_count - 1
+};
+
+// The material, pawn and evaluation caches of one searching thread (a part
+// of its thread record): every evaluation reads and fills the caller's own.
 struct eval_cache_t {
    material_t material[1];
    pawn_t pawn[1];
+   eval_table_t score[1]; // the evaluation entries, by the low bits of the position key (no storage before eval_alloc)
 };
 
 // The terms of one static evaluation, each an opening/endgame pair from
@@ -37,6 +58,15 @@ void eval_init();
 
 // The static evaluation of the board from the side to move's point of view, within +-ValueEvalInf.
 int eval(const board_t * board, eval_cache_t * cache);
+// eval() computed afresh, without the evaluation cache (its slow reference).
+int eval_comp(const board_t * board, eval_cache_t * cache);
+// Gives a cache without evaluation entries its entries, empty (one that has them keeps them:
+// their stamps tell the stale ones). Without them eval computes every score afresh.
+void eval_alloc(eval_cache_t * cache);
+// Releases the evaluation entries of a cache.
+void eval_free(eval_cache_t * cache);
+// Empties the evaluation entries (the material and pawn caches keep theirs).
+void eval_cache_clear(eval_cache_t * cache);
 
 // Adds the mobility and seventh-rank term.
 void eval_piece(const board_t * board, const pawn_info_t * pawn_info, int * opening, int * endgame);

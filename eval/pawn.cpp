@@ -10,6 +10,7 @@
 #include "eval/cache.h"
 #include "eval/weight.h"
 #include "frontend/util.h"
+#include "position/bitboard.h"
 #include "position/board.h"
 #include "position/piece.h"
 #include "position/square.h"
@@ -121,6 +122,45 @@ int shelter_square(const board_t * board, int square, int colour) {
    return penalty;
 }
 
+// The second rank of a side turned to play up the board, as a 64-index set.
+constexpr uint64_t SecondRank64 = 0x000000000000FF00ULL;
+
+// The pawn set of a colour turned so that the colour plays up the board: as
+// it is for White, mirrored rank for rank for Black (files stay).
+static inline uint64_t pawn_relative(uint64_t set, int colour) {
+   return colour == White ? set : __builtin_bswap64(set);
+}
+
+// The set and every square above (up) or below (down) one of its squares on its file.
+static inline uint64_t pawn_fill_up(uint64_t set) {
+   set |= set << 8;
+   set |= set << 16;
+   return set | (set << 32);
+}
+
+static inline uint64_t pawn_fill_down(uint64_t set) {
+   set |= set >> 8;
+   set |= set >> 16;
+   return set | (set >> 32);
+}
+
+// Every square of the files the set touches.
+static inline uint64_t pawn_files(uint64_t set) {
+   return pawn_fill_up(pawn_fill_down(set));
+}
+
+// The squares beside the set's squares on the adjacent files.
+static inline uint64_t pawn_beside(uint64_t set) {
+   return ((set & ~FileA64) >> 1) | ((set & ~FileH64) << 1);
+}
+
+// The number of squares of a set that holds few (a bit at a time).
+static inline int pawn_count(uint64_t set) {
+   int count = 0;
+   for (; set != 0; set &= set - 1) count++;
+   return count;
+}
+
 void pawn_comp_info(pawn_info_t * info, const board_t * board) {
 
    assert(info != nullptr);
@@ -132,6 +172,10 @@ void pawn_comp_info(pawn_info_t * info, const board_t * board) {
    int flags[2] = { 0, 0 };
    int passed_bits[2] = { 0, 0 };
 
+   // Each rule below is the one a walk over the pawns applies pawn by pawn,
+   // asked of all of a side's pawns at once: on the 64-index sets, turned so
+   // that the side's pawns go up the board (a vertical mirror for Black), a
+   // rank or file mask of the walk is a shift and a fill.
    // unrolled: with the colour a constant each side's sums stay in registers
 #pragma GCC unroll 2
    for (int me = 0; me < 2; me++) {
@@ -140,89 +184,71 @@ void pawn_comp_info(pawn_info_t * info, const board_t * board) {
       const int * my_bits = board->pawn_file_bits[me];
       const int * op_bits = board->pawn_file_bits[opp];
 
-      for (const int * ptr = &board->pawn_list[me][0]; *ptr != SquareNone; ptr++) {
+      const uint64_t mine = pawn_relative(board->kind_bits[WhitePawn12 + me], me);
+      const uint64_t theirs = pawn_relative(board->kind_bits[WhitePawn12 + opp], me);
+      const uint64_t all = mine | theirs;
 
-         int sq = *ptr;
-         int file = square_file(sq);
-         int rank = square_rank_relative(sq, me);
+      // 1. pawn files, second rank
+      file_bits[me] = int(pawn_files(mine) & 0xFF);
+      if ((mine & SecondRank64) != 0) flags[me] |= SecondRankPawnFlag;
 
-         // the masks, all in me's relative ranks
-         int own = my_bits[file];
-         int adjacent = my_bits[file - 1] | my_bits[file + 1];
-         int file_all = own | BitRev[op_bits[file]];
-         int enemy_adjacent = BitRev[op_bits[file - 1]] | BitRev[op_bits[file + 1]];
+      // 2. isolated: no own pawn on either adjacent file
+      const uint64_t isolated = mine & ~pawn_beside(pawn_files(mine));
 
-         // 1. pawn files, second rank
-         file_bits[me] |= BitEQ[file];
-         if (rank == Rank2) flags[me] |= SecondRankPawnFlag;
+      // 3. backward: not isolated, no own neighbour at or behind its rank ...
+      const uint64_t my_beside = pawn_beside(mine);
+      const uint64_t their_beside = pawn_beside(theirs);
+      uint64_t backward = mine & ~isolated & ~pawn_fill_up(my_beside);
 
-         // 2. isolated
-         bool isolated = adjacent == 0;
+      // 3.1 ... unless a neighbour one rank ahead lets it catch up: the square
+      // ahead free and no enemy pawn beside the next two squares ahead
+      const uint64_t ahead_neighbour = backward & (my_beside >> 8);
+      backward &= ~(ahead_neighbour & ~(all >> 8) & ~(their_beside >> 8) & ~(their_beside >> 16));
 
-         // 3. backward
-         bool backward = false;
+      // 3.2 ... or, on the second rank without that neighbour, one on the
+      // fourth rank and the double step free and unguarded
+      const uint64_t second = backward & ~ahead_neighbour & SecondRank64 & (my_beside >> 16);
+      backward &= ~(second & ~(all >> 8) & ~(all >> 16) & ~(their_beside >> 8) & ~(their_beside >> 16) & ~(their_beside >> 24));
 
-         if (!isolated && (adjacent & BitLE[rank]) == 0) {
+      // 4. open (no pawn ahead on its file), passed (nor an enemy pawn ahead beside it)
+      const uint64_t open = mine & ~pawn_fill_down(all >> 8);
+      const uint64_t passed = open & ~pawn_fill_down(their_beside >> 8);
+      passed_bits[me] = int(pawn_files(passed) & 0xFF);
 
-            backward = true;
+      // 5. score
+      const int doubled = pawn_count(mine & pawn_fill_up(mine << 8));
+      opening[me] -= 10 * doubled;
+      endgame[me] -= 20 * doubled;
 
-            if ((adjacent & BitRank1[rank]) != 0) {
-               // 3.1 a neighbour one rank ahead: it can catch up unless stopped
-               if ((file_all & BitRank1[rank]) == 0 && (enemy_adjacent & BitRank2[rank]) == 0) {
-                  backward = false;
-               }
-            } else if (rank == Rank2 && (adjacent & BitEQ[Rank4]) != 0) {
-               // 3.2 on the second rank with a neighbour on the fourth: the double step catches up
-               if ((file_all & BitRank2[Rank2]) == 0 && (enemy_adjacent & BitRank3[Rank2]) == 0) {
-                  backward = false;
-               }
-            }
+      const int isolated_open = pawn_count(isolated & open);
+      const int isolated_closed = pawn_count(isolated & ~open);
+      opening[me] -= 20 * isolated_open + 10 * isolated_closed;
+      endgame[me] -= 20 * (isolated_open + isolated_closed);
+
+      const int backward_open = pawn_count(backward & open);
+      const int backward_closed = pawn_count(backward & ~open);
+      opening[me] -= 16 * backward_open + 8 * backward_closed;
+      endgame[me] -= 10 * (backward_open + backward_closed);
+
+      // 4.2 and 5. candidates, the open pawns that are not passed, pawn by pawn
+      for (uint64_t set = open & ~passed; set != 0; set &= set - 1) {
+
+         const int index = bitboard_first(set);
+         const int file = FileA + (index & 7);
+         const int rank = Rank1 + (index >> 3);
+
+         int helpers = 0, sentries = 0, supporters = 0, attackers = 0;
+
+         for (int side_file = file - 1; side_file <= file + 1; side_file += 2) {
+            int mine_bits = my_bits[side_file];
+            int theirs_bits = BitRev[op_bits[side_file]];
+            helpers += BitCount[mine_bits & BitLE[rank]];
+            sentries += BitCount[theirs_bits & BitGT[rank]];
+            supporters += BitCount[mine_bits & BitEQ[rank - 1]];
+            attackers += BitCount[theirs_bits & BitEQ[rank + 1]];
          }
 
-         // 4. open, passed, candidate
-         bool open = (file_all & BitGT[rank]) == 0;
-         bool candidate = false;
-
-         if (open) {
-
-            if ((enemy_adjacent & BitGT[rank]) == 0) {
-
-               // 4.1 passed: scored by the evaluation proper
-               passed_bits[me] |= BitEQ[file];
-
-            } else {
-
-               // 4.2 candidate
-               int helpers = 0, sentries = 0, supporters = 0, attackers = 0;
-
-               for (int side_file = file - 1; side_file <= file + 1; side_file += 2) {
-                  int mine = my_bits[side_file];
-                  int theirs = BitRev[op_bits[side_file]];
-                  helpers += BitCount[mine & BitLE[rank]];
-                  sentries += BitCount[theirs & BitGT[rank]];
-                  supporters += BitCount[mine & BitEQ[rank - 1]];
-                  attackers += BitCount[theirs & BitEQ[rank + 1]];
-               }
-
-               candidate = helpers >= sentries && supporters >= attackers;
-            }
-         }
-
-         // 5. score
-         if ((own & BitLT[rank]) != 0) { // doubled
-            opening[me] -= 10;
-            endgame[me] -= 20;
-         }
-
-         if (isolated) {
-            opening[me] -= open ? 20 : 10;
-            endgame[me] -= 20;
-         } else if (backward) {
-            opening[me] -= open ? 16 : 8;
-            endgame[me] -= 10;
-         }
-
-         if (candidate) {
+         if (helpers >= sentries && supporters >= attackers) {
             opening[me] += quad(5, 55, rank);
             endgame[me] += quad(10, 110, rank);
          }
@@ -258,10 +284,20 @@ void pawn_comp_info(pawn_info_t * info, const board_t * board) {
    }
 
    // 4. the shelter of a king on each first-rank square: it depends on the
-   // pawns alone
+   // pawns alone. Each file's term is found once and shared by the three
+   // squares that count it, the sums shelter_square forms for each square.
    for (int me = 0; me < 2; me++) {
+
+      const int mask = BitGE[Rank1];
+      int term[16] = {};
+      for (int file = FileA; file <= FileH; file++) term[file] = shelter_file(board, file, me, mask);
+
       for (int file = FileA; file <= FileH; file++) {
-         int penalty = shelter_square(board, square_make(file, Rank1 ^ RankMask[me]), me);
+         int penalty = 2 * term[file];
+         if (file != FileA) penalty += term[file - 1];
+         if (file != FileH) penalty += term[file + 1];
+         if (penalty == 0) penalty = 11;
+         assert(penalty == shelter_square(board, square_make(file, Rank1 ^ RankMask[me]), me));
          info->shelter_relief[me][file - FileA] = uint8_t(ShelterBare[file] - penalty);
       }
    }

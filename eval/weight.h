@@ -15,6 +15,10 @@ constexpr int WeightPercentMax = (INT_MAX - 50) / 256;
 
 // An evaluation weight option (percent, declared 0 .. 400) as a weight where 256 means 100 %.
 int option_get_weight(const char name[]);
+// The count of weights read so far (from 1 once any is read): every read may
+// change a weight, so a score cached under an older count is stale. Written
+// only while no search runs, like the weights themselves.
+extern uint32_t WeightDate;
 // A value times a weight, divided by 256 toward zero: in 64 bits, since large
 // weights leave the int range; for a term whose weighted value fits an int.
 inline int option_weigh(int value, int weight) { return int((int64_t(value) * weight) / 256); }

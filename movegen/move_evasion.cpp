@@ -9,6 +9,7 @@
 
 #include "movegen/move_gen.h"
 #include "movegen/move_legal.h"
+#include "position/attack.h"
 #include "position/move.h"
 #include "position/piece.h"
 #include "position/square.h"
@@ -193,19 +194,20 @@ bool add_piece_moves(list_t * list, const board_t * board, int to, bool legal, b
 
    const int me = board->turn;
 
-   // DeltaMask of to - from is read at index target - from; squares and that
-   // index are never negative, and as unsigned values they need no sign extension
-   const unsigned target = unsigned(DeltaOffset + to);
+   // the king (first entry) has had its turn already; the attack sets of the
+   // tables name the same pieces a walk of each one's line to to finds, and
+   // the walk over the list, in list order, stops once every one is taken
+   uint64_t movers = piece_attackers(board, SquareTo64[to], me);
 
-   // the king (first entry) has had its turn already
-   for (const int * ptr = &board->piece_list[me][1]; *ptr != SquareNone; ptr++) {
-      const unsigned from = unsigned(*ptr);
-      const int piece = board->square[from];
-      if ((piece & DeltaMask[target - from]) == 0) continue;
-      if (!line_is_empty(board, int(from), to)) continue;
-      if (legal && is_pinned(board, int(from), me)) continue;
+   for (const int * ptr = &board->piece_list[me][1]; movers != 0; ptr++) {
+      assert(*ptr != SquareNone);
+      const int from = *ptr;
+      const uint64_t bit = board_square_bit(from);
+      if ((movers & bit) == 0) continue;
+      movers ^= bit;
+      if (legal && is_pinned(board, from, me)) continue;
       if (stop) return true;
-      add_move(list, move_make(int(from), to));
+      add_move(list, move_make(from, to));
    }
 
    return false;

@@ -71,23 +71,20 @@ static void alist_build_except(alist_t * alist, const board_t * board, int to, i
    assert(colour == White || colour == Black);
 
    const int * square = board->square;
-   // DeltaMask and DeltaIncAll entries of the delta to - from, read at index
-   // target - from; squares and that index are never negative, and as
-   // unsigned values they index the tables without a sign extension
-   const unsigned target = unsigned(DeltaOffset + to);
 
-   // 1. pieces, king included, in list order (pseudo_attack, then line_is_empty walked here)
-   for (const int * ptr = &board->piece_list[colour][0]; *ptr != SquareNone; ptr++) {
+   // 1. pieces, king included, in list order: the attack sets of the tables
+   // name the same men a walk of each piece's line to to finds, and the walk
+   // over the list stops once every one of them is in
+   uint64_t attackers = piece_king_attackers(board, SquareTo64[to], colour);
+   if (skip != SquareNone) attackers &= ~board_square_bit(skip);
 
-      const unsigned from = unsigned(*ptr);
-      const int piece = square[from];
-
-      if ((piece & DeltaMask[target - from]) == 0 || int(from) == skip) continue;
-
-      const int inc = DeltaIncAll[target - from];
-      int sq = int(from) + inc;
-      while (sq != to && square[sq] == Empty) sq += inc;
-      if (sq == to) alist_add(alist, int(from), board);
+   for (const int * ptr = &board->piece_list[colour][0]; attackers != 0; ptr++) {
+      assert(*ptr != SquareNone);
+      const uint64_t bit = board_square_bit(*ptr);
+      if ((attackers & bit) != 0) {
+         alist_add(alist, *ptr, board);
+         attackers ^= bit;
+      }
    }
 
    // 2. pawns: the one on the h-file side is inserted first, so the a-file side is used first

@@ -52,18 +52,6 @@ void attack_init() {
    for (const int * p = KingInc; *p != 0; p++) DeltaMask[DeltaOffset + *p] |= KingFlag;
 }
 
-// The knights, bishops, rooks and queens of the colour that attack the
-// square: its attack sets as the tables give them over the board, met with
-// the men of each kind, are the same men a walk of each piece's line to it finds.
-static inline uint64_t piece_attackers(const board_t * board, int to64, int colour) {
-   const uint64_t * kind_bits = board->kind_bits;
-   const uint64_t occupied = board->colour_bits[White] | board->colour_bits[Black];
-   const uint64_t queens = kind_bits[WhiteQueen12 + colour];
-   return (KnightAttack64[to64] & kind_bits[WhiteKnight12 + colour])
-        | (bitboard_bishop(to64, occupied) & (kind_bits[WhiteBishop12 + colour] | queens))
-        | (bitboard_rook(to64, occupied) & (kind_bits[WhiteRook12 + colour] | queens));
-}
-
 // Appends a checker and its line increment from the king (IncNone for a leaper).
 static inline void attack_add(attack_t * attack, int * count, int square, int inc) {
    attack->checker[*count] = square;
@@ -85,7 +73,7 @@ bool is_attacked(const board_t * board, int to, int colour) {
 
    // 2. pieces, king included
    const int to64 = SquareTo64[to];
-   return ((KingAttack64[to64] & board->kind_bits[WhiteKing12 + colour]) | piece_attackers(board, to64, colour)) != 0;
+   return piece_king_attackers(board, to64, colour) != 0;
 }
 
 void attack_set(attack_t * attack, const board_t * board) {

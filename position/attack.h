@@ -7,6 +7,7 @@
 
 #include <cassert>
 
+#include "position/bitboard.h"
 #include "position/board.h"
 #include "position/piece.h"
 #include "position/vector.h"
@@ -40,6 +41,30 @@ inline int delta_mask(int delta) { return DeltaMask[DeltaOffset + delta]; }
 inline int inc_mask(int inc) { return IncMask[IncOffset + inc]; }
 // Whether the piece would attack across the delta on an empty board.
 inline bool pseudo_attack(int piece, int delta) { return (piece & DeltaMask[DeltaOffset + delta]) != 0; }
+
+// The knights, bishops, rooks and queens of the colour that attack the
+// square: its attack sets as the tables give them over the board, met with
+// the men of each kind, are the same men a walk of each piece's line to it finds.
+inline uint64_t piece_attackers(const board_t * board, int to64, int colour) {
+   const uint64_t * kind_bits = board->kind_bits;
+   const uint64_t queens = kind_bits[WhiteQueen12 + colour];
+   // a slider off every line of its kind through the square cannot reach it
+   // whatever stands between: the table look-up runs only for sliders on such a line
+   const uint64_t diagonal = (kind_bits[WhiteBishop12 + colour] | queens) & BishopLine64[to64];
+   const uint64_t straight = (kind_bits[WhiteRook12 + colour] | queens) & RookLine64[to64];
+   uint64_t attackers = KnightAttack64[to64] & kind_bits[WhiteKnight12 + colour];
+   if ((diagonal | straight) != 0) {
+      const uint64_t occupied = board->colour_bits[White] | board->colour_bits[Black];
+      if (diagonal != 0) attackers |= bitboard_bishop(to64, occupied) & diagonal;
+      if (straight != 0) attackers |= bitboard_rook(to64, occupied) & straight;
+   }
+   return attackers;
+}
+
+// The men of the colour but its pawns (king included) that attack the square on the 64-index, as bits.
+inline uint64_t piece_king_attackers(const board_t * board, int to64, int colour) {
+   return (KingAttack64[to64] & board->kind_bits[WhiteKing12 + colour]) | piece_attackers(board, to64, colour);
+}
 
 // Whether some man of the colour attacks the square (its content does not matter).
 bool is_attacked(const board_t * board, int to, int colour);

@@ -7,6 +7,8 @@
 uint64_t KnightAttack64[64];
 uint64_t KingAttack64[64];
 uint64_t Ray64[64][8];
+uint64_t BishopLine64[64];
+uint64_t RookLine64[64];
 magic_t BishopMagic[64];
 magic_t RookMagic[64];
 
@@ -186,6 +188,8 @@ void bitboard_init() {
          Ray64[index][d] = bitboard_ray(index, 0, QueenStep[d]);
       }
       KingAttack64[index] = set;
+      BishopLine64[index] = Ray64[index][0] | Ray64[index][2] | Ray64[index][5] | Ray64[index][7];
+      RookLine64[index] = Ray64[index][1] | Ray64[index][3] | Ray64[index][4] | Ray64[index][6];
    }
 
    // 3. sliders

@@ -25,6 +25,10 @@ extern uint64_t KingAttack64[64];
 // Per 64-index, the squares of each ray in QueenInc order (SW, S, SE, W, E,
 // NW, N, NE) up to the board edge, the square itself excluded. Filled by bitboard_init.
 extern uint64_t Ray64[64][8];
+// Per 64-index, the squares of its diagonals (bishop) and of its rank and
+// file (rook) on an empty board, the square itself excluded. Filled by bitboard_init.
+extern uint64_t BishopLine64[64];
+extern uint64_t RookLine64[64];
 // Slots of the bishop and rook tables by 64-index. Filled by bitboard_init.
 extern magic_t BishopMagic[64];
 extern magic_t RookMagic[64];

@@ -6,11 +6,22 @@
 #include "position/move_do.h"
 
 #include <cassert>
+#include <cstddef>
+#include <cstring>
 
 #include "position/hash.h"
 #include "position/move.h"
 #include "position/pst.h"
 #include "position/random.h"
+
+// The game state block of the board: its fields from turn on (see board_state_t).
+static inline void board_save_state(const board_t * board, board_state_t * state) {
+   memcpy(state, reinterpret_cast<const char *>(board) + offsetof(board_t, turn), sizeof(board_state_t));
+}
+
+static inline void board_load_state(board_t * board, const board_state_t * state) {
+   memcpy(reinterpret_cast<char *>(board) + offsetof(board_t, turn), state, sizeof(board_state_t));
+}
 
 void square_clear(board_t * board, int square, int piece, bool update) {
    assert(board != nullptr);
@@ -177,8 +188,15 @@ static inline void castle_move(board_t * board, int king_from, int king_to, int 
    castle_move(board, king_from, king_to, rook_from, rook_to, colour, true);
 }
 
-// flatten: the square helpers are inlined with their update flag known, the same work without the calls
-[[gnu::flatten]] void move_do(board_t * board, int move, undo_t * undo) {
+// flatten: the square helpers are inlined with their update flag known, the same work without the calls;
+// no-tree-slp-vectorize: GCC would pair the two piece-square sums in vector
+// registers, more instructions than the two additions (the same sums); clang has no such option
+#if defined(__clang__)
+[[gnu::flatten]]
+#else
+[[gnu::flatten, gnu::optimize("no-tree-slp-vectorize")]]
+#endif
+void move_do(board_t * board, int move, undo_t * undo) {
    assert(board != nullptr);
    assert(move_is_ok(move));
    assert(undo != nullptr);
@@ -199,15 +217,7 @@ static inline void castle_move(board_t * board, int king_from, int king_to, int 
 
    // 3. save
    undo->capture = false;
-   undo->turn = me;
-   undo->castle_flags = old_flags;
-   undo->ep_square = board->ep_square;
-   undo->reversible_plies = board->reversible_plies;
-   undo->pst_opening = board->pst_opening;
-   undo->pst_endgame = board->pst_endgame;
-   undo->key = board->key;
-   undo->pawn_key = board->pawn_key;
-   undo->material_key = board->material_key;
+   board_save_state(board, &undo->state);
 
    // 4. push the old key
    board->key_stack[board->stack_size++] = board->key;
@@ -276,7 +286,7 @@ static inline void castle_move(board_t * board, int king_from, int king_to, int 
    // 1.
    int from = move_from(move);
    int to = move_to(move);
-   int me = undo->turn;
+   int me = undo->state.turn;
    int piece = board->square[to];
 
    // 2. and 3. the castling rook and the man back (a promoted piece turns
@@ -293,18 +303,9 @@ static inline void castle_move(board_t * board, int king_from, int king_to, int 
    // 4. the captured man returns to its old list position
    if (undo->capture) square_set(board, undo->capture_square, undo->capture_piece, undo->capture_index, false);
 
-   // 5. state
-   assert(board->stack_size > 0);
-   board->stack_size--;
-   board->reversible_plies = undo->reversible_plies;
-   board->pst_opening = undo->pst_opening;
-   board->pst_endgame = undo->pst_endgame;
-   board->turn = undo->turn;
-   board->castle_flags = undo->castle_flags;
-   board->ep_square = undo->ep_square;
-   board->key = undo->key;
-   board->pawn_key = undo->pawn_key;
-   board->material_key = undo->material_key;
+   // 5. state (the stack size saved is the one before the push)
+   assert(board->stack_size > 0 && undo->state.stack_size == board->stack_size - 1);
+   board_load_state(board, &undo->state);
 
    assert(board_bits_is_ok(board));
 }
@@ -315,10 +316,7 @@ void move_do_null(board_t * board, undo_t * undo) {
    assert(board->stack_size < StackSize);
 
    // 1. save
-   undo->turn = board->turn;
-   undo->ep_square = board->ep_square;
-   undo->reversible_plies = board->reversible_plies;
-   undo->key = board->key;
+   board_save_state(board, &undo->state);
 
    // 2. push
    board->key_stack[board->stack_size++] = board->key;
@@ -342,9 +340,6 @@ void move_undo_null(board_t * board, const undo_t * undo) {
    assert(undo != nullptr);
    assert(board->stack_size > 0);
 
-   board->key = undo->key;
-   board->stack_size--;
-   board->turn = undo->turn;
-   board->ep_square = undo->ep_square;
-   board->reversible_plies = undo->reversible_plies;
+   assert(undo->state.stack_size == board->stack_size - 1);
+   board_load_state(board, &undo->state);
 }

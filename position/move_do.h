@@ -4,9 +4,32 @@
 #ifndef QUORVIL_POSITION_MOVE_DO_H
 #define QUORVIL_POSITION_MOVE_DO_H
 
+#include <cstddef>
 #include <cstdint>
 
 #include "position/board.h"
+
+// The board's game state, its fields from turn to material_key in the
+// board's own layout, so that making a move saves it, and unmaking restores
+// it, as one block.
+struct board_state_t {
+   int turn;
+   int castle_flags;
+   int ep_square;
+   int reversible_plies;
+   int stack_size;
+   int pst_opening;
+   int pst_endgame;
+   uint64_t key;
+   uint64_t pawn_key;
+   uint64_t material_key;
+};
+
+static_assert(offsetof(board_t, material_key) + sizeof(uint64_t) - offsetof(board_t, turn) == sizeof(board_state_t), "the state block is the board's run of fields");
+static_assert(offsetof(board_t, stack_size) - offsetof(board_t, turn) == offsetof(board_state_t, stack_size), "the state block is the board's run of fields");
+static_assert(offsetof(board_t, pst_endgame) - offsetof(board_t, turn) == offsetof(board_state_t, pst_endgame), "the state block is the board's run of fields");
+static_assert(offsetof(board_t, key) - offsetof(board_t, turn) == offsetof(board_state_t, key), "the state block is the board's run of fields");
+static_assert(offsetof(board_t, material_key) - offsetof(board_t, turn) == offsetof(board_state_t, material_key), "the state block is the board's run of fields");
 
 // What making a move saves for unmaking it.
 struct undo_t {
@@ -15,15 +38,7 @@ struct undo_t {
    int capture_piece;
    int capture_index; // its position in its list
    int pawn_index; // promoting pawn's position in its pawn list
-   int turn;
-   int castle_flags;
-   int ep_square;
-   int reversible_plies;
-   int pst_opening;
-   int pst_endgame;
-   uint64_t key;
-   uint64_t pawn_key;
-   uint64_t material_key;
+   board_state_t state; // the board's game state before the move
 };
 
 // Makes the move on the board and fills undo; the key stack must have room.

@@ -13,6 +13,7 @@
 
 #include <sched.h>
 
+#include "eval/eval.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "frontend/util.h"
@@ -83,6 +84,7 @@ static void thread_record_make(int id) {
 
    material_alloc(Thread.cache->material);
    pawn_alloc(Thread.cache->pawn);
+   eval_alloc(Thread.cache);
 }
 
 // Empties the running thread's caches (their entries carry the weights they were made with).
@@ -90,6 +92,7 @@ static void thread_record_clear() {
 
    material_clear(Thread.cache->material);
    pawn_clear(Thread.cache->pawn);
+   // the evaluation entries need no clearing: their stamps date them
 }
 
 // Releases what thread_record_make gave the running thread (a helper, as it ends).
@@ -97,6 +100,7 @@ static void thread_record_free() {
 
    material_free(Thread.cache->material);
    pawn_free(Thread.cache->pawn);
+   eval_free(Thread.cache);
    if (Thread.id != 0) my_free(Thread.current.board);
    Thread.current.board = nullptr;
 }

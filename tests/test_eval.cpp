@@ -591,6 +591,7 @@ TEST_F(Eval, CacheSlotSharersAreToldApart) {
          pawn_clear(Thread.cache->pawn);
          material_clear(Thread.cache->material);
          eval(first, Thread.cache);
+         eval_cache_clear(Thread.cache); // the score comes from the pawn record, not the score cache
          EXPECT_EQ(eval(second, Thread.cache), fresh);
 
          pawn_info_t cached[1], computed[1];
@@ -609,6 +610,38 @@ void rebuild_tables(const char name[], const char value[]) {
 
    option_set(name, value);
    init_eval();
+}
+
+// The evaluation cache answers what eval_comp computes: over random positions
+// met twice (the second time from the cache, or from a slot another position
+// has taken since), and after a weight change, which makes every stored score stale.
+TEST_F(Eval, CacheGivesTheComputedScore) {
+
+   constexpr int Games = QUORVIL_SLOW_BUILD ? 10 : 60;
+   const std::vector<std::string> fens = random_positions(Games, 200);
+
+   static board_t board[1];
+   int hits = 0;
+
+   ASSERT_NE(Thread.cache->score->table, nullptr);
+
+   for (const char * weight : { "100", "37", "100" }) {
+
+      rebuild_tables("Piece Activity", weight);
+
+      for (int pass = 0; pass < 2; pass++) {
+         for (const std::string & fen : fens) {
+            board_from_fen(board, fen.c_str());
+            const eval_entry_t * entry = &Thread.cache->score->table[uint32_t(board->key) & (EvalEntryCount - 1)];
+            if (entry->key == board->key) hits++;
+            ASSERT_EQ(eval(board, Thread.cache), eval_comp(board, Thread.cache)) << weight << " " << fen;
+         }
+      }
+   }
+
+   // entries of the same position were met: fresh ones in the second passes, stale ones after each change
+   EXPECT_GT(hits, int(fens.size()));
+   eval_cache_clear(Thread.cache);
 }
 
 struct weight_case_t {

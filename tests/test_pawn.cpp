@@ -5,10 +5,16 @@
 #include <cstring>
 
 #include "eval/pawn.h"
+#include "eval/weight.h"
+#include "movegen/move_legal.h"
+#include "position/list.h"
+#include "position/move_do.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/square.h"
+#include "tests/support/board_check.h"
 #include "tests/support/engine.h"
+#include "tests/support/random_play.h"
 #include "search/search.h"
 
 namespace {
@@ -168,3 +174,156 @@ TEST_F(Pawn, PawnlessPositionMeetsTheZeroedEntry) {
 }
 
 } // namespace
+
+namespace {
+
+// The structure terms as a walk over the pawns finds them, pawn by pawn, on
+// the rank and file masks: the reference for pawn_comp_info, which asks the
+// same questions of all of a side's pawns at once.
+struct walk_t {
+   int opening[2] = { 0, 0 };
+   int endgame[2] = { 0, 0 };
+   int flags[2] = { 0, 0 };
+   int passed[2] = { 0, 0 };
+};
+
+walk_t pawn_walk(const board_t * board) {
+
+   walk_t walk;
+
+   for (int me = 0; me < 2; me++) {
+
+      const int * my_bits = board->pawn_file_bits[me];
+      const int * op_bits = board->pawn_file_bits[me ^ 1];
+
+      for (const int * ptr = &board->pawn_list[me][0]; *ptr != SquareNone; ptr++) {
+
+         const int file = square_file(*ptr);
+         const int rank = square_rank_relative(*ptr, me);
+
+         const int own = my_bits[file];
+         const int adjacent = my_bits[file - 1] | my_bits[file + 1];
+         const int file_all = own | BitRev[op_bits[file]];
+         const int enemy_adjacent = BitRev[op_bits[file - 1]] | BitRev[op_bits[file + 1]];
+
+         if (rank == Rank2) walk.flags[me] |= SecondRankPawnFlag;
+
+         const bool isolated = adjacent == 0;
+         bool backward = false;
+
+         if (!isolated && (adjacent & BitLE[rank]) == 0) {
+            backward = true;
+            if ((adjacent & BitRank1[rank]) != 0) {
+               if ((file_all & BitRank1[rank]) == 0 && (enemy_adjacent & BitRank2[rank]) == 0) backward = false;
+            } else if (rank == Rank2 && (adjacent & BitEQ[Rank4]) != 0) {
+               if ((file_all & BitRank2[Rank2]) == 0 && (enemy_adjacent & BitRank3[Rank2]) == 0) backward = false;
+            }
+         }
+
+         const bool open = (file_all & BitGT[rank]) == 0;
+         bool candidate = false;
+
+         if (open) {
+            if ((enemy_adjacent & BitGT[rank]) == 0) {
+               walk.passed[me] |= BitEQ[file];
+            } else {
+               int helpers = 0, sentries = 0, supporters = 0, attackers = 0;
+               for (int side_file = file - 1; side_file <= file + 1; side_file += 2) {
+                  const int mine = my_bits[side_file];
+                  const int theirs = BitRev[op_bits[side_file]];
+                  helpers += BitCount[mine & BitLE[rank]];
+                  sentries += BitCount[theirs & BitGT[rank]];
+                  supporters += BitCount[mine & BitEQ[rank - 1]];
+                  attackers += BitCount[theirs & BitEQ[rank + 1]];
+               }
+               candidate = helpers >= sentries && supporters >= attackers;
+            }
+         }
+
+         if ((own & BitLT[rank]) != 0) {
+            walk.opening[me] -= 10;
+            walk.endgame[me] -= 20;
+         }
+
+         if (isolated) {
+            walk.opening[me] -= open ? 20 : 10;
+            walk.endgame[me] -= 20;
+         } else if (backward) {
+            walk.opening[me] -= open ? 16 : 8;
+            walk.endgame[me] -= 10;
+         }
+
+         if (candidate) {
+            walk.opening[me] += quad(5, 55, rank);
+            walk.endgame[me] += quad(10, 110, rank);
+         }
+      }
+   }
+
+   return walk;
+}
+
+} // namespace
+
+// The record's structure terms are the walk's, over positions from random
+// play that pass, block, double, isolate and promote pawns of both colours.
+TEST_F(Pawn, StructureAsTheWalkFindsIt) {
+
+   const char * const fens[] = {
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+      "4k3/pp1p1ppp/2p5/3P4/1P2p3/P7/2P2PPP/4K3 w - - 0 1",
+      "4k3/p1p3p1/1p1p1p1p/8/8/1P1P1P1P/P1P3P1/4K3 b - - 0 1",
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+   };
+
+   const int weight = option_get_weight("Pawn Structure");
+   prng_t rng { 20261225 };
+   constexpr int Games = QUORVIL_SLOW_BUILD ? 4 : 25;
+   static board_t board[1];
+   int positions = 0, passers = 0, weak = 0;
+
+   for (const char * fen : fens) {
+      for (int game = 0; game < Games; game++) {
+
+         board_from_fen(board, fen);
+
+         for (int ply = 0; ply < 120; ply++) {
+
+            pawn_info_t info[1];
+            pawn_comp_info(info, board);
+            const walk_t walk = pawn_walk(board);
+
+            ASSERT_EQ(info->opening, option_weigh16(walk.opening[White] - walk.opening[Black], weight)) << board_fen(board);
+            ASSERT_EQ(info->endgame, option_weigh16(walk.endgame[White] - walk.endgame[Black], weight)) << board_fen(board);
+            for (int colour = 0; colour < 2; colour++) {
+               ASSERT_EQ(info->pawn_flags[colour], walk.flags[colour]) << board_fen(board);
+               ASSERT_EQ(info->passed_files[colour], walk.passed[colour]) << board_fen(board);
+            }
+
+            positions++;
+            passers += (walk.passed[White] | walk.passed[Black]) != 0;
+            weak += walk.endgame[White] != 0 && walk.endgame[Black] != 0;
+
+            list_t list[1];
+            gen_legal_moves(list, board);
+            if (list->size == 0) break;
+
+            // pawn moves are favoured, so that structures change often
+            int move = list->move[rng.below(list->size)];
+            for (int tries = 0; tries < 3 && !piece_is_pawn(board->square[move_from(move)]); tries++) {
+               move = list->move[rng.below(list->size)];
+            }
+
+            undo_t undo[1];
+            move_do(board, move, undo);
+         }
+      }
+   }
+
+   // the sample is of the size asked and holds many passers and weaknesses on both sides
+   const int games = int(sizeof(fens) / sizeof(fens[0])) * Games;
+   EXPECT_GT(positions, games * 80);
+   EXPECT_GT(passers, positions / 10);
+   EXPECT_GT(weak, positions / 10);
+}
+

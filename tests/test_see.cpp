@@ -4,14 +4,20 @@
 
 #include <cstring>
 
+#include "movegen/move_legal.h"
 #include "movegen/see.h"
+#include "position/attack.h"
+#include "position/list.h"
+#include "position/move_do.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/move.h"
 #include "position/piece.h"
 #include "position/square.h"
 #include "search/value.h"
+#include "tests/support/board_check.h"
 #include "tests/support/engine.h"
+#include "tests/support/random_play.h"
 
 namespace {
 
@@ -84,7 +90,91 @@ int see_text(const char * fen, const char * text) {
    return see_move(move, Board);
 }
 
+// The attacker list as a walk of every man's line finds it: the reference
+// alist_build is checked against (pieces in list order, then pawns, each
+// inserted as alist_build inserts, cheapest code last).
+void alist_walk(alist_t * alist, const board_t * board, int to, int colour) {
+
+   auto add = [&](int square) {
+      int piece = board->square[square];
+      int pos = alist->size++;
+      for (; pos > 0 && board->square[alist->square[pos - 1]] < piece; pos--) alist->square[pos] = alist->square[pos - 1];
+      alist->square[pos] = square;
+   };
+
+   for (const int * ptr = &board->piece_list[colour][0]; *ptr != SquareNone; ptr++) {
+      if (piece_attack(board, board->square[*ptr], *ptr, to)) add(*ptr);
+   }
+
+   int pawn = PawnMake[colour];
+   int behind = to - PawnMoveInc[colour];
+   if (board->square[behind + 1] == pawn) add(behind + 1);
+   if (board->square[behind - 1] == pawn) add(behind - 1);
+}
+
 } // namespace
+
+// The attacker lists from the attack tables are those of the walk, in the
+// same order, for every square and colour of positions from random play
+// (many men, promoted pieces, open lines), and the exchange of every legal
+// move stays within what a move can win or lose.
+TEST_F(See, AttackerListsAsTheWalkFindsThem) {
+
+   const char * const fens[] = {
+      "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1",
+      "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
+      "1q4q1/1PP3P1/7k/3QQ3/3qq3/K7/1pp3p1/1Q4Q1 w - - 0 1",
+      "r1bq1rk1/pp2nppp/2n1p3/3pP3/2PP4/P1PB1N2/5PPP/R1BQK2R w KQ - 0 1",
+   };
+
+   prng_t rng { 20261225 };
+   constexpr int Games = QUORVIL_SLOW_BUILD ? 3 : 12;
+   constexpr int Plies = 80;
+   int lists = 0, long_lists = 0;
+
+   for (const char * fen : fens) {
+      for (int game = 0; game < Games; game++) {
+
+         board_from_fen(Board, fen);
+
+         for (int ply = 0; ply < Plies; ply++) {
+
+            for (int rank = Rank1; rank <= Rank8; rank++) {
+               for (int file = FileA; file <= FileH; file++) {
+                  const int to = square_make(file, rank);
+                  for (int colour = 0; colour < 2; colour++) {
+                     alist_t fast[1], slow[1];
+                     fast->size = 0;
+                     slow->size = 0;
+                     alist_build(fast, Board, to, colour);
+                     alist_walk(slow, Board, to, colour);
+                     ASSERT_EQ(fast->size, slow->size) << board_fen(Board) << " " << to << " " << colour;
+                     for (int i = 0; i < fast->size; i++) ASSERT_EQ(fast->square[i], slow->square[i]) << board_fen(Board) << " " << to;
+                     lists += fast->size != 0;
+                     long_lists += fast->size >= 3;
+                  }
+               }
+            }
+
+            list_t list[1];
+            gen_legal_moves(list, Board);
+            if (list->size == 0) break;
+
+            for (int i = 0; i < list->size; i++) {
+               const int value = see_move(list->move[i], Board);
+               ASSERT_LE(value, ValueQueen + ValueQueen - ValuePawn) << board_fen(Board);
+               ASSERT_EQ(see_is_good(list->move[i], Board), value >= 0) << board_fen(Board);
+            }
+
+            undo_t undo[1];
+            move_do(Board, list->move[rng.below(list->size)], undo);
+         }
+      }
+   }
+
+   EXPECT_GT(lists, 1000);
+   EXPECT_GT(long_lists, 100);
+}
 
 TEST_F(See, MoveTable) {
    for (const auto & c : SeeCases) {
