@@ -200,10 +200,11 @@ TEST(Uci, PonderThenPonderhit) {
       start_engine(&d);
 
       // with 3 seconds the hard limit is under a second: a ponder search
-      // still reporting after that has not been stopped by its limits
+      // still reporting after that has not been stopped by its limits (the
+      // wait is long enough for the first report of a slow, busy build)
       ASSERT_NO_FATAL_FAILURE(start_search(&d, "position startpos moves e2e4 e7e5", "go ponder wtime 3000 btime 3000", "info depth 1"));
 
-      std::vector<std::string> lines = lines_during(&d, 1.5);
+      std::vector<std::string> lines = lines_during(&d, 2.5);
       EXPECT_FALSE(any_starts_with(lines, "bestmove"));
       EXPECT_TRUE(any_starts_with(lines, "info time ")) << "the ponder search stopped by its time limits";
 
