@@ -18,6 +18,7 @@
 #include "position/move.h"
 #include "search/pv.h"
 #include "search/search_full.h"
+#include "search/strength.h"
 #include "search/syzygy.h"
 #include "search/thread.h"
 #include "search/trans.h"
@@ -366,6 +367,9 @@ void search() {
    // the deepest line of the search must fit on the key stack
    search_make_room(SearchInput.board);
 
+   // a limited rating, when the options ask for one, shortens the limits
+   strength_init();
+
    // 1. the legal root moves; with at most one, a short search will do
    gen_legal_moves(SearchInput.root_moves, SearchInput.board);
 
@@ -396,12 +400,14 @@ void search() {
       search_threads_stop();
       search_update_current();
       search_fall_back();
+      strength_choose();
       return;
    }
 
    search_iterate();
 
    search_threads_stop();
+   strength_choose();
 }
 
 void search_helper() {
@@ -467,14 +473,16 @@ static void search_iterate() {
    // the MultiPV lines: any value below 1 (or not a number) finds one, any
    // value beyond the root moves finds them all
    int lines = option_get_int("MultiPV");
+   if (Strength.on && lines < Strength.lines) lines = Strength.lines;
    if (lines > Thread.root.moves->size) lines = Thread.root.moves->size;
    if (lines < 1) lines = 1;
    Thread.root.line_count = lines;
 
    search_limit_countdown();
 
-   // the shared set-up is done: the helpers may start
-   search_threads_start();
+   // the shared set-up is done: the helpers may start. A limited rating
+   // searches alone, so that more threads do not make it stronger
+   search_threads_start(!Strength.on);
 
    // 4. iterative deepening
    for (int depth = 1; depth < MaxDepth; depth++) {
@@ -561,6 +569,12 @@ static void search_iterate() {
       }
 
       if (search_nodes_up()) Thread.root.stop_pending = true;
+
+      // a limited rating keeps the lines to choose from and spends its budget
+      if (Strength.on) {
+         strength_iteration_end();
+         search_limit_countdown();
+      }
 
       // 4.11
       if (Thread.info.stop_allowed

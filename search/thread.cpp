@@ -138,11 +138,21 @@ void search_threads_end() {
    search_threads_join();
 }
 
-void search_threads_start() {
+void search_threads_start(bool helpers) {
 
    assert(search_is_main());
 
    if (Pool->count == 1) return;
+
+   // a search without helpers still starts from zero counts, so that its
+   // node counts are its own
+   if (!helpers) {
+      for (int id = 1; id < Pool->count; id++) {
+         Pool->slot[id].node_count.store(0, std::memory_order_relaxed);
+         Pool->slot[id].tb_hits.store(0, std::memory_order_relaxed);
+      }
+      return;
+   }
 
    {
       std::lock_guard<std::mutex> lock(Pool->mutex);

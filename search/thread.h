@@ -18,8 +18,9 @@ int search_threads_count();
 // Ends every helper (a stopped search first) and leaves one thread; before the process ends.
 void search_threads_end();
 
-// Wakes the helpers to search SearchInput (main thread, once the shared set-up is done).
-void search_threads_start();
+// Wakes the helpers to search SearchInput (main thread, once the shared set-up
+// is done); without helpers, the main thread searches alone this time.
+void search_threads_start(bool helpers);
 // Ends the helpers' search and waits until each has left it (main thread).
 void search_threads_stop();
 // Whether the main thread's search has ended: a helper polls it at its checks.

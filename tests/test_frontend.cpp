@@ -56,6 +56,10 @@ const std::vector<std::string> UciListing = {
    "option name Move Overhead type spin default 1000 min 0 max 10000",
    "option name Clear Hash type button",
    "option name UCI_Chess960 type check default false",
+   "option name UCI_LimitStrength type check default false",
+   "option name UCI_Elo type spin default 1500 min 1000 max 2100",
+   "option name Skill Level type spin default 20 min 0 max 20",
+   "option name Strength Seed type spin default 0 min 0 max 2147483647",
 #if defined(QUORVIL_SYZYGY)
    "option name SyzygyPath type string default <empty>",
    "option name SyzygyProbeDepth type spin default 1 min 1 max 100",
@@ -339,7 +343,7 @@ TEST_F(OptionTest, SetMatchesNamesWithoutCase) {
    EXPECT_FALSE(option_set("Hash ", "64"));
    EXPECT_FALSE(option_set("NullMovePruning", "Always"));
    EXPECT_FALSE(option_set("", "1"));
-   EXPECT_FALSE(option_set("Skill Level", "4"));
+   EXPECT_FALSE(option_set("Contempt", "4"));
    EXPECT_EQ(option_get_int("Hash"), 32);
    EXPECT_STREQ(option_get("NullMove Pruning"), "Never");
 
@@ -461,7 +465,7 @@ TEST(Frontend, SetoptionIsShownInTheListing) {
       EXPECT_TRUE(d.send_line("setoption name NULLMOVE PRUNING value Always"));
       EXPECT_TRUE(d.send_line("setoption name Verification Search value Fail High Too"));
       EXPECT_TRUE(d.send_line("setoption name Ponder value Yes"));
-      EXPECT_TRUE(d.send_line("setoption name Skill Level value 4")); // unknown: dropped
+      EXPECT_TRUE(d.send_line("setoption name Contempt value 4")); // unknown: dropped
       // the first "value " ends the name; the rest, blanks and all, is the value
       EXPECT_TRUE(d.send_line("setoption name History Threshold value value 7"));
 
