@@ -30,11 +30,12 @@ struct strength_row_t {
    int cap; // centipawns: the most a chosen line may lose
 };
 
-// The levels, every 100 points. The budget grows by about 1.85 a step (a
-// doubling is worth about 110 points at these node counts); tolerance and
-// cap fall as the rating rises. From 2000 up the cap stays below a minor
-// piece less the positional play a search can see in it, so that no level
-// from there on gives a piece away to a one-move reply it has seen.
+// The levels, every 100 points. The budget grows by about 2.4 a step (a
+// doubling is worth about 80 points), from a first iteration alone at 1000
+// to about what full strength searches at 60+0.6 at the maximum; tolerance
+// and cap fall as the rating rises. From 2000 up the cap stays below a
+// minor piece less the positional play a search can see in it, so that no
+// level from there on gives a piece away to a one-move reply it has seen.
 static constexpr strength_row_t StrengthRows[] = {
    { 1000,      350, 4, 100, 600 },
    { 1100,      850, 4,  85, 500 },

@@ -121,6 +121,16 @@ std::vector<std::string> without_timing(const std::vector<std::string> & lines) 
    return out;
 }
 
+// The lines that say what a search found (its iterations, PVs and move),
+// without the fields and the once-a-second lines that depend on the clock.
+std::vector<std::string> search_lines(const search_t & s) {
+   std::vector<std::string> kept;
+   for (const std::string & line : without_timing(s.lines)) {
+      if (line.starts_with("info depth ") || line.starts_with("bestmove ")) kept.push_back(line);
+   }
+   return kept;
+}
+
 // Whether the move text is legal in the FEN's position, and then whether the
 // reply text (when not empty) is legal after it.
 bool legal_with_reply(const char fen[], const std::string & move, const std::string & reply) {
@@ -309,6 +319,7 @@ TEST(StrengthDialogue, LimitOffIsFullStrength) {
       { "setoption name UCI_Elo value 1200", "setoption name UCI_LimitStrength value true", "setoption name UCI_LimitStrength value false" },
       { "setoption name UCI_LimitStrength value true", "setoption name UCI_Elo value " + std::to_string(StrengthEloMax) },
    };
+   const std::string go = QUORVIL_SLOW_BUILD ? "go depth 5" : "go depth 7";
    const std::vector<std::string> positions = {
       std::string("position fen ") + Kiwipete,
       "position startpos moves e2e4 e7e5 g1f3",
@@ -320,7 +331,7 @@ TEST(StrengthDialogue, LimitOffIsFullStrength) {
       dialogue_t plain;
       start(&plain, {}, engine);
       std::vector<search_t> expected;
-      for (const std::string & position : positions) expected.push_back(run(&plain, { "ucinewgame", position, "go depth 6" }));
+      for (const std::string & position : positions) expected.push_back(run(&plain, { "ucinewgame", position, go }));
       quit(&plain);
 
       for (const std::vector<std::string> & options : settings) {
@@ -328,8 +339,8 @@ TEST(StrengthDialogue, LimitOffIsFullStrength) {
          dialogue_t d;
          start(&d, options, engine);
          for (size_t i = 0; i < positions.size(); i++) {
-            search_t s = run(&d, { "ucinewgame", positions[i], "go depth 6" });
-            EXPECT_EQ(without_timing(s.lines), without_timing(expected[i].lines)) << positions[i];
+            search_t s = run(&d, { "ucinewgame", positions[i], go });
+            EXPECT_EQ(search_lines(s), search_lines(expected[i])) << positions[i];
          }
          quit(&d);
       }
