@@ -30,28 +30,31 @@ struct strength_row_t {
    int cap; // centipawns: the most a chosen line may lose
 };
 
-// The levels, every 100 points. The budget grows by about 2.4 a step (a
-// doubling is worth about 80 points), from a first iteration alone at 1000
-// to about what full strength searches at 60+0.6 at the maximum; tolerance
-// and cap fall as the rating rises. From 2000 up the cap stays below a
-// minor piece less the positional play a search can see in it, so that no
-// level from there on gives a piece away to a one-move reply it has seen.
+// The levels, every 100 points, measured on the ruler at 1400 and 1800 and
+// against each other below it. At the bottom the pick does most of the
+// weakening and the budget grows slowly (levels 300 points apart, playing
+// each other, score what the Elo formula expects only with budgets about
+// 2.5 apart); from 1800 on it grows by about 2.4 a step, to about what full
+// strength searches at 60+0.6 at the maximum. Tolerance and cap fall as the
+// rating rises. From 2000 up the cap stays below a minor piece less the
+// positional play a search can see in it, so that no level from there on
+// gives a piece away to a one-move reply it has seen.
 static constexpr strength_row_t StrengthRows[] = {
-   { 1000,      350, 4, 100, 600 },
-   { 1100,      850, 4,  85, 500 },
-   { 1200,     2000, 4,  72, 420 },
-   { 1300,     5000, 4,  60, 350 },
+   { 1000,     4000, 4,  80, 480 },
+   { 1100,     5300, 4,  72, 430 },
+   { 1200,     7200, 4,  64, 380 },
+   { 1300,    10000, 4,  55, 330 },
    { 1400,    12000, 4,  50, 300 },
-   { 1500,    29000, 4,  42, 260 },
-   { 1600,    70000, 4,  35, 225 },
-   { 1700,   170000, 4,  28, 195 },
-   { 1800,   420000, 3,  22, 170 },
-   { 1900,  1000000, 3,  16, 150 },
-   { 2000,  2500000, 2,  10, 120 },
-   { 2100,  6000000, 2,   5,  80 },
-   { 2200, 12000000, 2,   3,  50 },
-   { 2300, 24000000, 2,   2,  30 },
-   { 2400, 48000000, 2,   1,  20 },
+   { 1500,    17000, 4,  45, 270 },
+   { 1600,    27000, 4,  40, 245 },
+   { 1700,    55000, 4,  32, 205 },
+   { 1800,   150000, 3,  24, 170 },
+   { 1900,   350000, 3,  18, 145 },
+   { 2000,   800000, 2,  12, 120 },
+   { 2100,  2000000, 2,   7,  90 },
+   { 2200,  5000000, 2,   4,  60 },
+   { 2300, 10000000, 2,   2,  40 },
+   { 2400, 20000000, 2,   1,  20 },
 };
 
 static constexpr int StrengthRowNb = int(sizeof(StrengthRows) / sizeof(StrengthRows[0]));

@@ -127,32 +127,6 @@ std::set<std::string> legal_moves(const char * position) {
    return texts;
 }
 
-// The lines with the fields that vary from run to run (time, nps, cpuload) taken out.
-std::vector<std::string> without_timing(const std::vector<std::string> & lines) {
-   std::vector<std::string> out;
-   for (const std::string & line : lines) {
-      std::string kept;
-      std::string skip_next;
-      size_t pos = 0;
-      bool skip = false;
-      while (pos <= line.size()) {
-         size_t end = line.find(' ', pos);
-         if (end == std::string::npos) end = line.size();
-         std::string word = line.substr(pos, end - pos);
-         if (skip) {
-            skip = false;
-         } else if (word == "time" || word == "nps" || word == "cpuload") {
-            skip = true;
-         } else {
-            kept += (kept.empty() ? "" : " ") + word;
-         }
-         pos = end + 1;
-      }
-      out.push_back(kept);
-   }
-   return out;
-}
-
 // MultiPV k: after every iteration, lines 1 .. min(k, legal moves) in a
 // block before the iteration summary, with distinct legal first moves and
 // scores best first; bestmove is the move of line 1. A value below 1 or
@@ -193,7 +167,7 @@ TEST(Analysis, MultiPvLines) {
 
       if (c.lines == 1) {
          search_t p = run(&plain, { "ucinewgame", c.position, go });
-         EXPECT_EQ(without_timing(s.lines), without_timing(p.lines));
+         EXPECT_EQ(dialogue_without_timing(s.lines), dialogue_without_timing(p.lines));
          if (c.line1 != nullptr) {
             EXPECT_EQ(s.best, c.line1);
          }

@@ -96,36 +96,11 @@ std::vector<std::string> level(int elo, int seed = 0, int threads = 1) {
    };
 }
 
-// The lines with the fields that vary from run to run (time, nps, cpuload) taken out.
-std::vector<std::string> without_timing(const std::vector<std::string> & lines) {
-   std::vector<std::string> out;
-   for (const std::string & line : lines) {
-      std::string kept;
-      size_t pos = 0;
-      bool skip = false;
-      while (pos <= line.size()) {
-         size_t end = line.find(' ', pos);
-         if (end == std::string::npos) end = line.size();
-         std::string word = line.substr(pos, end - pos);
-         if (skip) {
-            skip = false;
-         } else if (word == "time" || word == "nps" || word == "cpuload") {
-            skip = true;
-         } else {
-            kept += (kept.empty() ? "" : " ") + word;
-         }
-         pos = end + 1;
-      }
-      out.push_back(kept);
-   }
-   return out;
-}
-
 // The lines that say what a search found (its iterations, PVs and move),
 // without the fields and the once-a-second lines that depend on the clock.
 std::vector<std::string> search_lines(const search_t & s) {
    std::vector<std::string> kept;
-   for (const std::string & line : without_timing(s.lines)) {
+   for (const std::string & line : dialogue_without_timing(s.lines)) {
       if (line.starts_with("info depth ") || line.starts_with("bestmove ")) kept.push_back(line);
    }
    return kept;

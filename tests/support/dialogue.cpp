@@ -344,3 +344,28 @@ std::vector<std::string> dialogue_engines() {
 
    return { QUORVIL_BIN, QUORVIL_AVX2_BIN };
 }
+
+std::vector<std::string> dialogue_without_timing(const std::vector<std::string> & lines) {
+   std::vector<std::string> out;
+   for (const std::string & line : lines) {
+      std::string kept;
+      std::string skip_next;
+      size_t pos = 0;
+      bool skip = false;
+      while (pos <= line.size()) {
+         size_t end = line.find(' ', pos);
+         if (end == std::string::npos) end = line.size();
+         std::string word = line.substr(pos, end - pos);
+         if (skip) {
+            skip = false;
+         } else if (word == "time" || word == "nps" || word == "cpuload") {
+            skip = true;
+         } else {
+            kept += (kept.empty() ? "" : " ") + word;
+         }
+         pos = end + 1;
+      }
+      out.push_back(kept);
+   }
+   return out;
+}
