@@ -33,8 +33,8 @@ struct strength_row_t {
 // The levels, every 100 points, measured on the ruler at 1400 and 1800 and
 // against each other below it. At the bottom the pick does most of the
 // weakening and the budget grows slowly (levels 300 points apart, playing
-// each other, score what the Elo formula expects only with budgets about
-// 2.5 apart); from 1800 on it grows by about 2.4 a step, to about what full
+// each other, score what the Elo formula expects only with budgets 2.5 to
+// 4.5 apart); from 1800 on it doubles about every step, to about what full
 // strength searches at 60+0.6 at the maximum. Tolerance and cap fall as the
 // rating rises. From 2000 up the cap stays below a minor piece less the
 // positional play a search can see in it, so that no level from there on
@@ -45,12 +45,12 @@ static constexpr strength_row_t StrengthRows[] = {
    { 1200,     7200, 4,  64, 380 },
    { 1300,    10000, 4,  55, 330 },
    { 1400,    12000, 4,  50, 300 },
-   { 1500,    17000, 4,  45, 270 },
-   { 1600,    27000, 4,  40, 245 },
-   { 1700,    55000, 4,  32, 205 },
-   { 1800,   150000, 3,  24, 170 },
-   { 1900,   350000, 3,  18, 145 },
-   { 2000,   800000, 2,  12, 120 },
+   { 1500,    24000, 4,  43, 270 },
+   { 1600,    45000, 4,  37, 240 },
+   { 1700,   100000, 4,  28, 200 },
+   { 1800,   250000, 3,  21, 160 },
+   { 1900,   500000, 3,  16, 140 },
+   { 2000,  1000000, 2,  11, 120 },
    { 2100,  2000000, 2,   7,  90 },
    { 2200,  5000000, 2,   4,  60 },
    { 2300, 10000000, 2,   2,  40 },
