@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "eval/cache.h"
 #include "eval/weight.h"
 #include "frontend/util.h"
 #include "position/board.h"
@@ -20,33 +21,11 @@ void material_init() {
    MaterialWeight = option_get_weight("Material");
 }
 
-void material_alloc(material_t * cache) {
+void material_alloc(material_t * cache) { cache_alloc(cache, MaterialEntryCount); }
 
-   assert(cache->table == nullptr);
+void material_free(material_t * cache) { cache_free(cache); }
 
-   cache->entry_count = MaterialEntryCount;
-   cache->index_mask = MaterialEntryCount - 1;
-
-   cache->table = static_cast<material_info_t *>(my_malloc(int(cache->entry_count * sizeof(material_info_t))));
-
-   material_clear(cache);
-}
-
-void material_free(material_t * cache) {
-
-   if (cache->table != nullptr) my_free(cache->table);
-
-   cache->table = nullptr;
-   cache->entry_count = 0;
-   cache->index_mask = 0;
-}
-
-void material_clear(material_t * cache) {
-
-   if (cache->table != nullptr) {
-      memset(cache->table, 0, cache->entry_count * sizeof(material_info_t));
-   }
-}
+void material_clear(material_t * cache) { cache_clear(cache); }
 
 // Men counts of one side, kings not counted.
 struct material_side_t {

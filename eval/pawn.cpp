@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "eval/cache.h"
 #include "eval/weight.h"
 #include "frontend/util.h"
 #include "position/board.h"
@@ -88,33 +89,11 @@ void pawn_init() {
    Bonus[Rank7] = 256;
 }
 
-void pawn_alloc(pawn_t * cache) {
+void pawn_alloc(pawn_t * cache) { cache_alloc(cache, PawnEntryCount); }
 
-   assert(cache->table == nullptr);
+void pawn_free(pawn_t * cache) { cache_free(cache); }
 
-   cache->entry_count = PawnEntryCount;
-   cache->index_mask = PawnEntryCount - 1;
-
-   cache->table = static_cast<pawn_info_t *>(my_malloc(int(cache->entry_count * sizeof(pawn_info_t))));
-
-   pawn_clear(cache);
-}
-
-void pawn_free(pawn_t * cache) {
-
-   if (cache->table != nullptr) my_free(cache->table);
-
-   cache->table = nullptr;
-   cache->entry_count = 0;
-   cache->index_mask = 0;
-}
-
-void pawn_clear(pawn_t * cache) {
-
-   if (cache->table != nullptr) {
-      memset(cache->table, 0, cache->entry_count * sizeof(pawn_info_t));
-   }
-}
+void pawn_clear(pawn_t * cache) { cache_clear(cache); }
 
 // The shelter penalty of one file: 36 - k * k with k counting from the
 // promotion rank down to the first own pawn at or ahead of the king's rank.

@@ -14,7 +14,7 @@ int main(int argc, char * argv[]) {
    if (argc >= 2) return tools_command(argc - 1, argv + 1);
 
    // the banner comes before any command is read; it is not a UCI message
-   fputs("Quorvil 2.0 UCI by Brannoch\n", stdout);
+   printf("%s UCI by %s\n", EngineName, EngineAuthor);
 
    loop_startup();
 

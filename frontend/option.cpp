@@ -2,16 +2,20 @@
 
 #include "frontend/option.h"
 
+#include <cctype>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "frontend/protocol.h"
 #include "frontend/util.h"
 
 option_t Option[] = {
-   { "Hash", true, "16", "spin", "min 1 max 1024", NULL },
+   { "Hash", true, "16", "spin", "min 1 max 65536", NULL },
    { "Ponder", true, "false", "check", "", NULL },
-   { "NullMove Pruning", true, "Fail High", "combo", "var Always var Fail High var Never", NULL },
+   // combo choices are one word each: some interfaces read a choice only up to its first blank
+   { "NullMove Pruning", true, "FailHigh", "combo", "var Always var FailHigh var Never", NULL },
    { "NullMove Reduction", true, "3", "spin", "min 1 max 3", NULL },
    { "Verification Search", true, "Endgame", "combo", "var Always var Endgame var Never", NULL },
    { "Verification Reduction", true, "5", "spin", "min 1 max 6", NULL },
@@ -31,7 +35,7 @@ option_t Option[] = {
    { "Passed Pawns", true, "100", "spin", "min 0 max 400", NULL },
    { "Threads", true, "1", "spin", "min 1 max 256", NULL },
    { "MultiPV", true, "1", "spin", "min 1 max 500", NULL },
-   { "Move Overhead", true, "1000", "spin", "min 0 max 10000", NULL },
+   { "Move Overhead", true, "100", "spin", "min 0 max 10000", NULL },
    { "Clear Hash", true, "", "button", "", NULL },
    { "UCI_Chess960", true, "false", "check", "", NULL },
    // play at a rating: its maximum is full strength (StrengthEloMax)
@@ -86,6 +90,11 @@ void option_list() {
    }
 }
 
+bool option_exists(const char name[]) {
+
+   return option_find(name) != NULL;
+}
+
 bool option_is_button(const char name[]) {
 
    const option_t * opt = option_find(name);
@@ -99,6 +108,103 @@ bool option_set(const char name[], const char value[]) {
    if (opt == NULL) return false;
 
    my_string_set(&opt->value, value);
+
+   return true;
+}
+
+// Whether the value names the combo choice of that length: the same letters,
+// blanks and case aside (so "Fail High" is the choice FailHigh).
+static bool combo_value_is(const char value[], const char choice[], int length) {
+
+   int i = 0;
+   for (const char * ptr = value; *ptr != '\0'; ptr++) {
+      if (my_is_blank(*ptr)) continue;
+      if (i >= length || tolower(static_cast<unsigned char>(*ptr)) != tolower(static_cast<unsigned char>(choice[i]))) return false;
+      i++;
+   }
+
+   return i == length;
+}
+
+// The choice of the combo row that the value names, as its start and length;
+// null for none, with the choices written into the text as "A, B, C".
+static const char * combo_choice(const option_t * opt, const char value[], int * length, char choices[], int size) {
+
+   choices[0] = '\0';
+
+   // the extra text is "var A var B ...": every word but "var" is a choice
+   for (const char * ptr = my_skip_blanks(opt->extra); *ptr != '\0'; ptr = my_skip_blanks(ptr)) {
+      int n = my_word_length(ptr);
+      if (!my_word_is(ptr, n, "var")) {
+         if (combo_value_is(value, ptr, n)) {
+            *length = n;
+            return ptr;
+         }
+         size_t used = strlen(choices);
+         snprintf(choices + used, size_t(size) - used, "%s%.*s", used == 0 ? "" : ", ", n, ptr);
+      }
+      ptr += n;
+   }
+
+   return NULL;
+}
+
+bool option_set_checked(const char name[], const char value[], char why[], int size) {
+
+   option_t * opt = option_find(name);
+
+   char name_text[64];
+   my_string_quote(name_text, int(sizeof(name_text)), name, int(strlen(name)));
+
+   if (opt == NULL) {
+      snprintf(why, size_t(size), "no option is named %s", name_text);
+      return false;
+   }
+
+   char value_text[48];
+   my_string_quote(value_text, int(sizeof(value_text)), value, int(strlen(value)));
+   char now_text[48];
+   my_string_quote(now_text, int(sizeof(now_text)), opt->value, int(strlen(opt->value)));
+
+   if (my_string_equal(opt->type, "spin")) {
+
+      // any whole number, also outside the declared range: the readers bound it where they must
+      if (!my_is_integer(value)) {
+         snprintf(why, size_t(size), "%s takes a whole number, not \"%s\"; it stays %s", opt->name, value_text, now_text);
+         return false;
+      }
+      my_string_set(&opt->value, value);
+
+   } else if (my_string_equal(opt->type, "check")) {
+
+      // the words option_get_bool reads, stored as the listing declares them
+      if (my_string_equal(value, "true") || my_string_equal(value, "yes") || my_string_equal(value, "1")) {
+         my_string_set(&opt->value, "true");
+      } else if (my_string_equal(value, "false") || my_string_equal(value, "no") || my_string_equal(value, "0")) {
+         my_string_set(&opt->value, "false");
+      } else {
+         snprintf(why, size_t(size), "%s takes true or false, not \"%s\"; it stays %s", opt->name, value_text, now_text);
+         return false;
+      }
+
+   } else if (my_string_equal(opt->type, "combo")) {
+
+      int length = 0;
+      char choices[128];
+      const char * choice = combo_choice(opt, value, &length, choices, int(sizeof(choices)));
+      if (choice == NULL) {
+         snprintf(why, size_t(size), "%s takes one of %s, not \"%s\"; it stays %s", opt->name, choices, value_text, now_text);
+         return false;
+      }
+      char text[64];
+      snprintf(text, sizeof(text), "%.*s", length, choice);
+      my_string_set(&opt->value, text);
+
+   } else {
+
+      // a string (or a button, which has no value to keep): any text
+      my_string_set(&opt->value, value);
+   }
 
    return true;
 }

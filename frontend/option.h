@@ -21,11 +21,18 @@ extern option_t Option[];
 void option_init();
 // Sends one "option name ..." line for every declared option, in table order.
 void option_list();
+// Whether an option has that name (case ignored).
+bool option_exists(const char name[]);
 // Whether the named option is a button, an action that setoption presses
 // (listed without a default); false for an unknown name.
 bool option_is_button(const char name[]);
-// Sets the named option's value text; false (nothing changed) for an unknown name.
+// Sets the named option's value text as given; false (nothing changed) for an unknown name.
 bool option_set(const char name[], const char value[]);
+// Sets the named option as setoption does: a spin takes any whole number, a check
+// true, false, yes, no, 1 or 0 (stored as true or false), a combo one of its
+// choices (case and blanks aside, stored as listed), a string any text. False
+// (nothing changed) with the reason in why (size bytes) for anything else or an unknown name.
+bool option_set_checked(const char name[], const char value[], char why[], int size);
 // The named option's value text; an unknown name is fatal.
 const char * option_get(const char name[]);
 // Whether the named option's value is "true", "yes" or "1" (case ignored).

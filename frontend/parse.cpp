@@ -17,6 +17,7 @@
 #include "position/move.h"
 #include "position/move_do.h"
 #include "search/search.h"
+#include "search/syzygy.h"
 #include "search/trans.h"
 
 static_assert(PositionStackReserve >= SearchStackRoom, "the position command must leave the search its room on the key stack");
@@ -31,6 +32,8 @@ static constexpr int MoveTextMax = 5;
 static constexpr int GoPerftFuzzDepth = 3;
 #endif
 
+bool PositionRefused;
+
 // A copy of the command line that the parsers may cut into pieces.
 static char LineCopy[LineSize];
 
@@ -42,11 +45,6 @@ static char * line_copy(const char line[]) {
    LineCopy[length] = '\0';
 
    return LineCopy;
-}
-
-// Whether the character separates the words of a command.
-static inline bool is_blank(char c) {
-   return c == ' ';
 }
 
 // The integer at the front of the text (blanks, sign, digits), 0 if none,
@@ -99,68 +97,108 @@ static void go_perft(const char depth_string[]) {
    perft_divide(board, depth);
 }
 
-void parse_position(const char line[]) {
+// Plays the words of a "moves" list on the board, one legal move after the
+// other; the keys stay on the key stack for repetition tests. The first move
+// that is not legal here (or not a move at all) ends the list with an info
+// string naming it and its place; so does a list too long for the key stack.
+static void position_moves(board_t * board, const char * ptr) {
 
-   char * string = line_copy(line);
+   for (int number = 1; ; number++) {
 
-   // 1. the first "fen " and the first "moves "
-   char * fen = strstr(string, "fen ");
-   char * moves = strstr(string, "moves ");
-
-   // 2. the FEN text, which ends at the blank before "moves "
-   const char * fen_string = StartFen;
-
-   if (fen != nullptr) {
-      fen_string = fen + 4;
-      if (moves != nullptr && moves > fen_string) moves[-1] = '\0';
-   }
-
-   // 3. set up the board (a FEN that cannot be read is fatal); under
-   // UCI_Chess960 the castling field names the rooks and castles are written
-   // as the king taking its rook
-   board_t * board = SearchInput.board;
-   if (option_get_bool("UCI_Chess960")) {
-      board_from_fen_chess960(board, fen_string);
-   } else {
-      board_from_fen(board, fen_string);
-   }
-
-   // 4. play the moves; the keys stay on the key stack for repetition tests
-   if (moves == nullptr) return;
-
-   const char * ptr = moves + 6;
-
-   while (true) {
-
-      while (is_blank(*ptr)) ptr++;
-      if (*ptr == '\0') break;
+      ptr = my_skip_blanks(ptr);
+      if (*ptr == '\0') return;
 
       // one move text: the word up to the next blank
       const char * start = ptr;
-      while (*ptr != '\0' && !is_blank(*ptr)) ptr++;
-      int length = int(ptr - start);
+      int length = my_word_length(ptr);
+      ptr += length;
 
-      // a move that is not 4 or 5 characters, does not parse or is not legal
-      // here is not played, and neither is anything after it
-      if (length < 4 || length > MoveTextMax) break;
-
-      char move_string[MoveTextMax + 1];
-      memcpy(move_string, start, size_t(length));
-      move_string[length] = '\0';
-
-      int move = move_from_string(move_string, board);
-      if (move == MoveNone) break;
+      int move = MoveNone;
+      if (length >= 4 && length <= MoveTextMax) {
+         char move_string[MoveTextMax + 1];
+         memcpy(move_string, start, size_t(length));
+         move_string[length] = '\0';
+         move = move_from_string(move_string, board);
+      }
 
       list_t legal[1];
       gen_legal_moves(legal, board);
-      if (!list_contains(legal, move)) break;
+
+      if (move == MoveNone || !list_contains(legal, move)) {
+         char text[40];
+         my_string_quote(text, int(sizeof(text)), start, length);
+         send("info string position: move %d of the list, %s, is not a legal move here; the position is the one before it", number, text);
+         return;
+      }
 
       // a list too long for the key stack is cut short, with room left for the search
-      if (!position_has_room(board)) break;
+      if (!position_has_room(board)) {
+         send("info string position: the game is too long to hold; the position is the one after move %d of the list", number - 1);
+         return;
+      }
 
       undo_t undo[1];
       move_do(board, move, undo);
    }
+}
+
+void parse_position(const char line[]) {
+
+   char * string = line_copy(line);
+
+   // 1. the words after "position": "startpos" or "fen" and its fields, then
+   // "moves" and the moves; any other word before "moves" is ignored
+   char * cursor = const_cast<char *>(my_skip_blanks(string));
+   cursor += my_word_length(cursor); // "position"
+
+   const char * fen = StartFen;
+   const char * moves = nullptr;
+
+   while (true) {
+      cursor = const_cast<char *>(my_skip_blanks(cursor));
+      if (*cursor == '\0') break;
+      int length = my_word_length(cursor);
+      if (my_word_is(cursor, length, "moves")) {
+         moves = cursor + length;
+         break;
+      }
+      if (my_word_is(cursor, length, "startpos")) {
+         fen = StartFen;
+         cursor += length;
+      } else if (my_word_is(cursor, length, "fen")) {
+         // the FEN: every word up to "moves" (the reader takes its fields from them)
+         cursor += length;
+         fen = cursor;
+         while (true) {
+            cursor = const_cast<char *>(my_skip_blanks(cursor));
+            length = my_word_length(cursor);
+            if (length == 0 || my_word_is(cursor, length, "moves")) break;
+            cursor += length;
+         }
+         if (*cursor != '\0') cursor[-1] = '\0'; // the blank before "moves" ends the FEN
+      } else {
+         cursor += length;
+      }
+   }
+
+   // 2. set up the board on a copy, so that a refused FEN leaves the position
+   // as it was; under UCI_Chess960 the castling field names the rooks and
+   // castles are written as the king taking its rook
+   static board_t board[1]; // large: kept off the stack
+   char error[FenErrorSize];
+
+   if (!board_read_fen(board, fen, option_get_bool("UCI_Chess960"), error)) {
+      PositionRefused = true;
+      send("info string position refused: %s; go answers bestmove 0000 until a position is set", error);
+      return;
+   }
+
+   PositionRefused = false;
+
+   // 3. play the moves
+   if (moves != nullptr) position_moves(board, moves);
+
+   board_copy(SearchInput.board, board);
 }
 
 // Adds the move text to the list when it is a legal move of the board and
@@ -173,6 +211,19 @@ static void go_add_move(list_t * list, const char word[], const list_t * legal, 
    int move = move_from_string(word, board);
 
    if (move != MoveNone && list_contains(legal, move) && !list_contains(list, move)) list_add(list, move);
+}
+
+// The keywords of go: a word after searchmoves that is one of them ends the moves.
+static constexpr const char * GoKeywords[] = {
+   "binc", "btime", "depth", "infinite", "mate", "movestogo", "movetime", "nodes", "perft", "ponder", "searchmoves", "winc", "wtime",
+};
+
+// Whether the word of that length is a keyword of go.
+static bool go_is_keyword(const char word[], int length) {
+   for (const char * keyword : GoKeywords) {
+      if (my_word_is(word, length, keyword)) return true;
+   }
+   return false;
 }
 
 void parse_go(const char line[]) {
@@ -206,18 +257,31 @@ void parse_go(const char line[]) {
    char * cursor = string;
 
    auto next_word = [&cursor]() -> const char * {
-      while (is_blank(*cursor)) cursor++;
+      while (my_is_blank(*cursor)) cursor++;
       if (*cursor == '\0') return nullptr;
       const char * word = cursor;
-      while (*cursor != '\0' && !is_blank(*cursor)) cursor++;
+      while (*cursor != '\0' && !my_is_blank(*cursor)) cursor++;
       if (*cursor != '\0') *cursor++ = '\0';
       return word;
    };
 
-   // the argument of a keyword; its absence is fatal
-   auto argument = [&next_word]() -> const char * {
+   // the number of a keyword; a keyword without one (the line ends or the next
+   // word is a keyword) or with a word that is not a number is skipped with an
+   // info string, and the rest of the line still counts
+   auto argument = [&cursor, &next_word](const char keyword[]) -> const char * {
+      const char * peek = my_skip_blanks(cursor);
+      int length = my_word_length(peek);
+      if (length == 0 || go_is_keyword(peek, length)) {
+         send("info string go: %s needs a number; skipped", keyword);
+         return nullptr;
+      }
       const char * word = next_word();
-      if (word == nullptr) my_fatal("parse_go(): missing argument\n");
+      if (!my_is_integer(word)) {
+         char text[40];
+         my_string_quote(text, int(sizeof(text)), word, length);
+         send("info string go: %s %s is not a number; skipped", keyword, text);
+         return nullptr;
+      }
       return word;
    };
 
@@ -225,24 +289,30 @@ void parse_go(const char line[]) {
 
    for (const char * word = next_word(); word != nullptr; word = next_word()) {
 
+      const char * number = nullptr;
+
       if (strcmp(word, "binc") == 0) {
-         binc = double(parse_int(argument())) * 0.001;
+         if ((number = argument(word)) != nullptr) binc = double(parse_int(number)) * 0.001;
       } else if (strcmp(word, "btime") == 0) {
-         btime = parse_clock(argument());
+         if ((number = argument(word)) != nullptr) btime = parse_clock(number);
       } else if (strcmp(word, "depth") == 0) {
-         depth = parse_int(argument());
-         if (depth < 0) depth = 0; // given, so not "no limit"; a negative one asks for the least search
+         if ((number = argument(word)) != nullptr) {
+            depth = parse_int(number);
+            if (depth < 0) depth = 0; // given, so not "no limit"; a negative one asks for the least search
+         }
       } else if (strcmp(word, "infinite") == 0) {
          infinite = true;
       } else if (strcmp(word, "mate") == 0) {
-         mate = parse_int(argument());
-         mate_given = true;
+         if ((number = argument(word)) != nullptr) {
+            mate = parse_int(number);
+            mate_given = true;
+         }
       } else if (strcmp(word, "movestogo") == 0) {
-         movestogo = parse_int(argument());
+         if ((number = argument(word)) != nullptr) movestogo = parse_int(number);
       } else if (strcmp(word, "movetime") == 0) {
-         movetime = parse_clock(argument());
+         if ((number = argument(word)) != nullptr) movetime = parse_clock(number);
       } else if (strcmp(word, "nodes") == 0) {
-         nodes = my_atoll(argument());
+         if ((number = argument(word)) != nullptr) nodes = my_atoll(number);
       } else if (strcmp(word, "perft") == 0) {
          perft = true;
          perft_depth = next_word(); // a missing depth is answered by go_perft, not fatal
@@ -252,9 +322,9 @@ void parse_go(const char line[]) {
          in_search_moves = true;
          continue;
       } else if (strcmp(word, "winc") == 0) {
-         winc = double(parse_int(argument())) * 0.001;
+         if ((number = argument(word)) != nullptr) winc = double(parse_int(number)) * 0.001;
       } else if (strcmp(word, "wtime") == 0) {
-         wtime = parse_clock(argument());
+         if ((number = argument(word)) != nullptr) wtime = parse_clock(number);
       } else {
          // not a keyword: a move of searchmoves when legal here, else skipped
          if (in_search_moves) go_add_move(search_moves, word, legal, SearchInput.board);
@@ -262,6 +332,13 @@ void parse_go(const char line[]) {
       }
 
       in_search_moves = false; // a keyword ends the moves
+   }
+
+   // after a refused position there is nothing to search: the answer comes at once
+   if (PositionRefused) {
+      send("info string go: no position to search, the last position command was refused");
+      if (!perft) send("bestmove 0000");
+      return;
    }
 
    // a perft counts instead of searching: no search records, no best move
@@ -378,10 +455,14 @@ void send_best_move() {
    if (Thread.best.move == MoveNone) strcpy(move_string, "0000");
 
    const uint16_t * pv = Thread.best.pv;
+   int ponder = (pv[0] == Thread.best.move && pv[0] != MoveNone) ? pv[1] : MoveNone;
 
-   if (pv[0] == Thread.best.move && pv[0] != MoveNone && move_is_ok(pv[1])) {
+   // a root the endgame tables decided: their best reply (the search stops at them)
+   if (!move_is_ok(ponder) && Thread.best.move != MoveNone && Thread.root.tb_root) ponder = syzygy_reply(SearchInput.board, Thread.best.move);
+
+   if (move_is_ok(ponder)) {
       char ponder_string[256];
-      move_to_uci(pv[1], SearchInput.board, ponder_string, sizeof(ponder_string));
+      move_to_uci(ponder, SearchInput.board, ponder_string, sizeof(ponder_string));
       send("bestmove %s ponder %s", move_string, ponder_string);
    } else {
       send("bestmove %s", move_string);

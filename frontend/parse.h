@@ -11,7 +11,11 @@ constexpr double PonderRatio = 1.25;
 // search's deepest line (which never goes past MaxHeight plies) and a margin.
 constexpr int PositionStackReserve = 320;
 
-// Sets the current position from a whole "position" line (FEN or start position, then moves).
+// The last position command was refused: go answers "bestmove 0000" at once until a position is set.
+extern bool PositionRefused;
+
+// Sets the current position from a whole "position" line (FEN or start position, then moves);
+// a FEN that cannot be played leaves the position as it was and sets PositionRefused.
 void parse_position(const char line[]);
 // Runs a whole "go" line: reads the limits, searches, reports unless the move is held back.
 void parse_go(const char line[]);

@@ -15,6 +15,7 @@
 #include "eval/weight.h"
 #include "frontend/option.h"
 #include "frontend/parse.h"
+#include "frontend/tools.h"
 #include "frontend/util.h"
 #include "position/attack.h"
 #include "position/bitboard.h"
@@ -25,16 +26,17 @@
 #include "position/random.h"
 #include "position/square.h"
 #include "position/vector.h"
+#include "search/bench.h"
 #include "search/search.h"
 #include "search/syzygy.h"
 #include "search/thread.h"
 #include "search/trans.h"
 #include "search/value.h"
 
-// The "Hash" bounds in megabytes: at least one index position, and a byte
-// count that neither overflows nor exceeds what the allocator accepts.
+// The "Hash" bounds in megabytes: at least one index position, and at most
+// the positions a 32-bit index reaches (TransPositionsMax, 64 GB of entries).
 static constexpr int HashMin = 1;
-static constexpr int HashMax = 1024;
+static constexpr int HashMax = 65536;
 
 // The options read when the tables are built. A change made while no
 // search runs is applied at the next idle command (isready, position, go,
@@ -45,7 +47,7 @@ static constexpr int WeightOptionNb = int(sizeof(WeightOptions) / sizeof(WeightO
 
 // What the tables were last built for.
 struct init_applied_t {
-   uint32_t trans_positions; // transposition index positions, from "Hash"
+   uint64_t trans_positions; // transposition index positions, from "Hash"
    int weights[WeightOptionNb]; // the evaluation weights, as option_get_weight reads them
 };
 
@@ -56,12 +58,6 @@ bool Searching;
 bool Infinite;
 bool Delay;
 
-// Whether the line starts with the given keyword text.
-static bool string_start_with(const char string[], const char start[]) {
-
-   return strncmp(string, start, strlen(start)) == 0;
-}
-
 // Runs the action of a button option; the command loop takes setoption
 // only while idle, so no search is using what it changes.
 static void press_button(const char name[]) {
@@ -70,32 +66,75 @@ static void press_button(const char name[]) {
    if (my_string_equal(name, "Clear Hash") && Init) trans_clear(Trans);
 }
 
-// Executes a "setoption " line: "name <name> value <value>", blanks kept;
-// a button needs no value part, and is pressed whatever value comes.
-static void parse_setoption(char string[]) {
+// The longest option name setoption looks for; a longer one names no option.
+static constexpr int OptionNameSize = 128;
 
-   char * name = strstr(string, "name ");
-   char * value = strstr(string, "value ");
+// Executes the words of a setoption line after "setoption": "name N [value V]".
+// The name is the words between "name" and "value", joined by one blank; the
+// value is the rest of the line. A button is pressed whatever value comes; a
+// value the option cannot take is refused with an info string and the option
+// keeps its value.
+static void parse_setoption(const char args[]) {
 
-   if (name != NULL && value == NULL) {
-      if (option_is_button(name + 5)) press_button(name + 5);
+   const char * ptr = my_skip_blanks(args);
+   int length = my_word_length(ptr);
+
+   if (!my_word_is(ptr, length, "name")) {
+      send("info string setoption: the command is setoption name NAME value VALUE");
       return;
    }
+   ptr += length;
 
-   if (name == NULL || value == NULL || value < name) return;
+   // the name's words, up to "value"
+   char name[OptionNameSize];
+   int name_length = 0;
+   const char * value = nullptr;
 
-   // the blank before "value " ends the name; when "value " follows "name "
-   // directly that blank is the one of "name " and the name is empty
-   value[-1] = '\0';
-   name = (value == name + 5) ? value - 1 : name + 5;
-   value += 6;
+   for (ptr = my_skip_blanks(ptr); *ptr != '\0'; ptr = my_skip_blanks(ptr)) {
+      length = my_word_length(ptr);
+      if (my_word_is(ptr, length, "value")) {
+         value = my_skip_blanks(ptr + length);
+         break;
+      }
+      if (name_length + 1 + length < OptionNameSize) {
+         if (name_length > 0) name[name_length++] = ' ';
+         memcpy(name + name_length, ptr, size_t(length));
+         name_length += length;
+      } else {
+         name_length = OptionNameSize; // too long for any option: matches none
+      }
+      ptr += length;
+   }
+
+   if (name_length == 0) {
+      send("info string setoption: no option name");
+      return;
+   }
+   if (name_length >= OptionNameSize) {
+      send("info string setoption: no option has so long a name");
+      return;
+   }
+   name[name_length] = '\0';
 
    if (option_is_button(name)) {
       press_button(name);
       return;
    }
 
-   option_set(name, value);
+   char why[256];
+
+   if (value == nullptr) {
+      char name_text[64];
+      my_string_quote(name_text, int(sizeof(name_text)), name, name_length);
+      if (option_exists(name)) {
+         send("info string setoption: %s needs a value", name_text);
+      } else {
+         send("info string setoption: no option is named %s", name_text);
+      }
+      return;
+   }
+
+   if (!option_set_checked(name, value, why, int(sizeof(why)))) send("info string setoption: %s", why);
 }
 
 void loop_startup() {
@@ -129,10 +168,47 @@ void loop_reset() {
    Searching = false;
    Infinite = false;
    Delay = false;
+   PositionRefused = false;
 
    search_clear();
 
    board_from_fen(SearchInput.board, StartFen);
+}
+
+// "bench [DEPTH]" in the dialogue: the bench tool's lines, with the options as
+// set. The position is the one before it and the table is left empty, so the
+// next search is the one of a new game, the same on every run.
+static void loop_bench(const char args[]) {
+
+   int depth = BenchDefaultDepth;
+   const int length = my_word_length(args);
+
+   if (length > 0) {
+      // a word too long for the text is no depth either
+      char text[8] = "";
+      if (length < int(sizeof(text))) {
+         memcpy(text, args, size_t(length));
+         text[length] = '\0';
+      }
+      depth = tools_depth(text, MaxDepth - 1);
+      if (depth == 0) {
+         send("info string bench depth must be a number from 1 to %d", MaxDepth - 1);
+         return;
+      }
+   }
+
+#ifdef QUORVIL_FUZZ
+   // a bench reads no input until it ends: the fuzzing build holds it shallow
+   depth = 1;
+#endif
+
+   static board_t board[1]; // large: kept off the stack
+   board_copy(board, SearchInput.board);
+
+   tools_bench(depth);
+
+   board_copy(SearchInput.board, board);
+   trans_clear(Trans);
 }
 
 void loop_step() {
@@ -141,25 +217,45 @@ void loop_step() {
 
    get(string, LineSize);
 
+   // the words of the line, any run of blanks and tabs between them, none around them
+   char * line = const_cast<char *>(my_skip_blanks(string));
+   size_t end = strlen(line);
+   while (end > 0 && my_is_blank(line[end - 1])) end--;
+   line[end] = '\0';
+
+   if (line[0] == '\0') return; // an empty line asks for nothing
+
+   // the command is the first word
+   const int length = my_word_length(line);
+   const char * args = my_skip_blanks(line + length);
+   auto command_is = [line, length](const char command[]) { return my_word_is(line, length, command); };
+
    bool idle = !Searching && !Delay;
 
-   if (string_start_with(string, "debug ")) {
+   // the helpers of the last search may still be leaving it: a command that
+   // changes what they share waits for them (isready does not: it answers at
+   // once; quit ends them by itself)
+   const bool shares = command_is("go") || command_is("position") || command_is("setoption") || command_is("ucinewgame") || command_is("bench");
+   if (idle && shares) search_threads_wait();
+
+   if (command_is("debug")) {
 
       // ignored: the engine has no debug output
 
-   } else if (string_start_with(string, "go ")) {
+   } else if (command_is("go")) {
 
       if (idle) {
          init();
-         parse_go(string);
+         parse_go(line);
       }
 
-   } else if (strcmp(string, "isready") == 0) {
+   } else if (command_is("isready")) {
 
-      if (idle) init();
+      // a change of the options waits for the next command while helpers wind down
+      if (idle && !search_threads_busy()) init();
       send("readyok");
 
-   } else if (strcmp(string, "ponderhit") == 0) {
+   } else if (command_is("ponderhit")) {
 
       if (Searching) {
          // the search now runs under its time limits and reports by itself
@@ -170,24 +266,24 @@ void loop_step() {
          Delay = false;
       }
 
-   } else if (string_start_with(string, "position ")) {
+   } else if (command_is("position")) {
 
       if (idle) {
          init();
-         parse_position(string);
+         parse_position(line);
       }
 
-   } else if (strcmp(string, "quit") == 0) {
+   } else if (command_is("quit")) {
 
       // a search in progress ends on every thread before the process does
       search_threads_end();
       my_exit(EXIT_SUCCESS);
 
-   } else if (string_start_with(string, "setoption ")) {
+   } else if (command_is("setoption")) {
 
-      if (idle) parse_setoption(string);
+      if (idle) parse_setoption(args);
 
-   } else if (strcmp(string, "stop") == 0) {
+   } else if (command_is("stop")) {
 
       if (Searching) {
          Thread.info.stop_requested = true;
@@ -197,16 +293,16 @@ void loop_step() {
          Delay = false;
       }
 
-   } else if (strcmp(string, "uci") == 0) {
+   } else if (command_is("uci")) {
 
-      send("id name Quorvil 2.0");
-      send("id author Brannoch");
+      send("id name %s", EngineName);
+      send("id author %s", EngineAuthor);
 
       option_list();
 
       send("uciok");
 
-   } else if (strcmp(string, "ucinewgame") == 0) {
+   } else if (command_is("ucinewgame")) {
 
       if (idle && Init) {
          init();
@@ -215,6 +311,27 @@ void loop_step() {
          init_syzygy();
          init_threads();
       }
+
+   } else if (command_is("bench")) {
+
+      if (idle) {
+         init();
+         loop_bench(args);
+      }
+
+   } else if (command_is("d")) {
+
+      if (idle && PositionRefused) {
+         send("info string no position: the last position command was refused");
+      } else if (idle) {
+         tools_display(SearchInput.board);
+      }
+
+   } else {
+
+      char text[48];
+      my_string_quote(text, int(sizeof(text)), line, length);
+      send("info string unknown command %s", text);
    }
 }
 
@@ -225,15 +342,51 @@ void event() {
    }
 }
 
+// The megabytes "Hash" starts with.
+static int hash_initial() {
+
+   for (const option_t * opt = &Option[0]; opt->name != NULL; opt++) {
+      if (my_string_equal(opt->name, "Hash")) return atoi(opt->initial);
+   }
+
+   return HashMin;
+}
+
 // The transposition table at the size "Hash" asks for, made anew (empty)
-// when that size changed.
+// when that size changed. A size the system cannot give is refused with a
+// message: the table keeps its size and entries (the first table takes the
+// default size instead; only that one failing is fatal), and "Hash" is set
+// back to the size in use, so that the uci listing shows it and setting
+// the refused size again tries again.
 static void init_hash() {
 
-   uint32_t positions = init_trans_positions(option_get_int("Hash"));
+   uint64_t positions = init_trans_positions(option_get_int("Hash"));
 
    if (Init && positions == Applied.trans_positions) return;
 
-   trans_alloc(Trans, positions);
+   if (!trans_alloc_try(Trans, positions)) {
+
+      if (!Init) {
+         uint64_t fallback = init_trans_positions(hash_initial());
+         if (fallback == positions || !trans_alloc_try(Trans, fallback)) {
+            my_fatal("init_hash(): no memory for %llu MB of entries\n", (unsigned long long) (fallback >> 16));
+         }
+         Applied.trans_positions = fallback;
+      }
+
+      // 2^16 positions of 16 bytes make a megabyte
+      unsigned long long kept = (unsigned long long) (Applied.trans_positions >> 16);
+
+      send("info string Hash: no memory for a table of %llu MB; the table has %llu MB",
+           (unsigned long long) (positions >> 16), kept);
+
+      char value[32];
+      snprintf(value, sizeof(value), "%llu", kept);
+      option_set("Hash", value);
+
+      return;
+   }
+
    Applied.trans_positions = positions;
 }
 
@@ -279,18 +432,12 @@ void init() {
 
 void init_eval() {
 
-   pawn_free(Thread.cache->pawn); // this thread's caches; none the first time
    pawn_init();
-   pawn_alloc(Thread.cache->pawn);
-
-   material_free(Thread.cache->material);
    material_init();
-   material_alloc(Thread.cache->material);
-
    pst_init();
    eval_init();
 
-   // the helpers' cache entries were weighed with the weights before
+   // every thread's cache entries were weighed with the weights before
    search_threads_clear_caches();
 }
 
@@ -305,7 +452,7 @@ void init_syzygy() {
    if (syzygy_available()) syzygy_load(option_get_string("SyzygyPath"));
 }
 
-uint32_t init_trans_positions(int hash) {
+uint64_t init_trans_positions(int hash) {
 
    // 1. the table size in megabytes, brought within bounds
    if (hash < HashMin) hash = HashMin;
@@ -318,7 +465,7 @@ uint32_t init_trans_positions(int hash) {
    while (p <= bytes) p *= 2;
 
    // 3. p / 32 entries of 16 bytes: the largest power of two of bytes within the Hash size
-   return uint32_t(p / 32);
+   return p / 32;
 }
 
 void get(char string[], int size) {

@@ -5,6 +5,10 @@
 
 #include <cstdint>
 
+// The engine's name with its version, and its author: the banner, "id" and --version.
+constexpr char EngineName[] = "Quorvil 2.0";
+constexpr char EngineAuthor[] = "Brannoch";
+
 // The size of the command line buffer; longer lines are read in pieces.
 constexpr int LineSize = 65536;
 // The size of the output buffer of send: a message is at most SendSize - 1 characters.
@@ -23,7 +27,7 @@ extern bool Delay;
 void loop_startup();
 // Resets the flags and search records, sets the start position, then serves commands for ever.
 [[noreturn]] void loop();
-// What loop does before its first line: all four flags false, the search records
+// What loop does before its first line: all four flags and PositionRefused false, the search records
 // cleared and the start position set up.
 void loop_reset();
 // Reads one line of the dialogue and executes it.
@@ -42,8 +46,8 @@ void init_syzygy();
 // Makes the helper threads "Threads" asks for (while idle; held to 1 .. 256).
 void init_threads();
 // The number of 16-byte transposition entries init allocates for a "Hash" value in
-// megabytes; values outside 1 .. 1024 count as the nearer bound.
-uint32_t init_trans_positions(int hash);
+// megabytes; values outside 1 .. 65536 count as the nearer bound.
+uint64_t init_trans_positions(int hash);
 
 // Reads one line from standard input (newline and CR removed). At end of input
 // during a search it requests a stop and gives an empty line; otherwise it

@@ -2,7 +2,8 @@
 // the dialogue would have set up by then, asks the engine module for its
 // figures and prints them; none reads standard input. A command line they
 // cannot use gets one line saying what is wrong, the tool's usage and exit
-// status 2; a FEN the engine cannot use is fatal as in the dialogue (status 1).
+// status 2; a FEN the engine cannot play gets one line with the reason the
+// position command would give, and exit status 1.
 
 #include "frontend/tools.h"
 
@@ -17,6 +18,7 @@
 
 #include "eval/eval.h"
 #include "frontend/protocol.h"
+#include "frontend/util.h"
 #include "movegen/move_legal.h"
 #include "movegen/perft.h"
 #include "position/board.h"
@@ -30,9 +32,8 @@
 
 namespace {
 
-// The most blank-separated words a FEN has: placement, side, castling,
-// en passant and the two move counters.
-constexpr int FenFieldMax = 6;
+// The exit status of a FEN the engine cannot play.
+constexpr int FenStatus = 1;
 
 // One tool of the command line: its first argument, the rest of its usage
 // line, what it does (for --help) and the routine that runs it.
@@ -78,7 +79,7 @@ int tools_usage_error(const tool_t * tool, const char format[], ...) {
    if (tool != nullptr) {
       fprintf(stderr, "\nusage: quorvil %s %s\n", tool->name, tool->arguments);
    } else {
-      fprintf(stderr, "\nusage: quorvil [perft [--chess960] DEPTH [FEN] | eval [FEN] | bench [DEPTH] | --help]\n");
+      fprintf(stderr, "\nusage: quorvil [perft [--chess960] DEPTH [FEN] | eval [FEN] | bench [DEPTH] | --help | --version]\n");
    }
 
    return UsageStatus;
@@ -87,15 +88,17 @@ int tools_usage_error(const tool_t * tool, const char format[], ...) {
 // The usage text of --help, on standard output.
 int help_command() {
 
-   printf("Quorvil 2.0, a UCI chess engine by Brannoch.\n\n");
+   printf("%s, a UCI chess engine by %s.\n\n", EngineName, EngineAuthor);
    printf("usage: %-40s%s\n", "quorvil", "the UCI dialogue on standard input and output, for a GUI or a match runner");
    for (const tool_t & tool : Tools) {
       std::string line = std::string("quorvil ") + tool.name + " " + tool.arguments;
       printf("       %-40s%s\n", line.c_str(), tool.summary);
    }
    printf("       %-40s%s\n", "quorvil --help | -h", "this text");
-   printf("\nA FEN is one quoted argument or its fields; without one, the start position.\n");
-   printf("Exit status: 0 when done, 1 when a FEN cannot be used, 2 on a usage error.\n");
+   printf("       %-40s%s\n", "quorvil --version", "the name and version of the engine");
+   printf("\nA FEN is one quoted argument or its fields (missing trailing fields read as w - - 0 1);\n");
+   printf("without one, the start position.\n");
+   printf("Exit status: 0 when done, 1 when a FEN cannot be played, 2 on a usage error.\n");
 
    return EXIT_SUCCESS;
 }
@@ -111,24 +114,37 @@ std::string tools_fen(int argc, char * argv[]) {
    return fen;
 }
 
-// The number of blank-separated words of the text.
+// The number of words of the text (blanks and tabs between them).
 int tools_word_nb(const std::string & text) {
    int count = 0;
    bool in_word = false;
    for (char c : text) {
-      const bool blank = c == ' ';
+      const bool blank = my_is_blank(c);
       if (!blank && !in_word) count++;
       in_word = !blank;
    }
    return count;
 }
 
-// The score of a bench search's best move as a report shows it.
-void bench_score(int value, char string[], int size) {
+// Sets the board from the FEN as the position command reads it; false, with
+// one line on standard error saying why, for a board that cannot be played.
+bool tools_read_fen(const tool_t * tool, board_t * board, const std::string & fen, bool chess960) {
+   char error[FenErrorSize];
+   if (board_read_fen(board, fen.c_str(), chess960, error)) return true;
+   fprintf(stderr, "%s: the FEN cannot be played: %s\n", tool->name, error);
+   return false;
+}
 
+// The score of a bench search's best move as a report shows it; a mated
+// root reads "mate 0", as the search's own depth 0 line says.
+void bench_score(const bench_result_t * result, char string[], int size) {
+
+   int value = result->value;
    int mate = value_to_mate(value);
 
-   if (mate != 0) {
+   if (result->mated) {
+      snprintf(string, size_t(size), "mate 0");
+   } else if (mate != 0) {
       snprintf(string, size_t(size), "mate %d", mate);
    } else {
       snprintf(string, size_t(size), "cp %d", value);
@@ -152,15 +168,10 @@ int perft_command(int argc, char * argv[]) {
 
    // the position: the start position, or a FEN as one argument or as its fields
    std::string fen = tools_fen(argc - 1, argv + 1);
-   if (tools_word_nb(fen) > FenFieldMax) return tools_usage_error(tool, "too many arguments: a FEN has at most %d fields", FenFieldMax);
+   if (tools_word_nb(fen) > FenFieldNb) return tools_usage_error(tool, "too many arguments: a FEN has at most %d fields", FenFieldNb);
 
    static board_t board[1]; // large: kept off the stack
-   // a bad FEN or an illegal position ends the program here
-   if (chess960) {
-      board_from_fen_chess960(board, fen.c_str());
-   } else {
-      board_from_fen(board, fen.c_str());
-   }
+   if (!tools_read_fen(tool, board, fen, chess960)) return FenStatus;
 
    perft_divide(board, depth);
 
@@ -171,13 +182,14 @@ int eval_command(int argc, char * argv[]) {
 
    // the FEN as one argument or as its fields
    std::string fen = tools_fen(argc, argv);
-   if (tools_word_nb(fen) > FenFieldMax) return tools_usage_error(tools_find("eval"), "too many arguments: a FEN has at most %d fields", FenFieldMax);
+   const tool_t * tool = tools_find("eval");
+   if (tools_word_nb(fen) > FenFieldNb) return tools_usage_error(tool, "too many arguments: a FEN has at most %d fields", FenFieldNb);
 
    // the weights and caches, as the first isready builds them
    init();
 
    static board_t board[1]; // large: kept off the stack
-   board_from_fen(board, fen.c_str());
+   if (!tools_read_fen(tool, board, fen, false)) return FenStatus;
 
    eval_terms_t terms[1];
    eval_terms(board, Thread.cache, terms);
@@ -222,6 +234,39 @@ int bench_command(int argc, char * argv[]) {
    // the option-dependent tables, as the dialogue builds them at its first command
    init();
 
+   tools_bench(depth);
+
+   return EXIT_SUCCESS;
+}
+
+} // namespace
+
+int tools_command(int argc, char * argv[]) {
+
+   if (argc < 1) return EXIT_SUCCESS;
+
+   if (strcmp(argv[0], "--help") == 0 || strcmp(argv[0], "-h") == 0) {
+      if (argc > 1) return tools_usage_error(nullptr, "--help takes no arguments");
+      return help_command();
+   }
+
+   if (strcmp(argv[0], "--version") == 0) {
+      if (argc > 1) return tools_usage_error(nullptr, "--version takes no arguments");
+      printf("%s\n", EngineName);
+      return EXIT_SUCCESS;
+   }
+
+   const tool_t * tool = tools_find(argv[0]);
+   if (tool == nullptr) return tools_usage_error(nullptr, "unknown argument \"%s\"", argv[0]);
+
+   // the static tables the dialogue builds at start-up; the tools print no banner
+   loop_startup();
+
+   return tool->run(argc - 1, argv + 1);
+}
+
+void tools_bench(int depth) {
+
    const int position_nb = bench_position_nb();
 
    int64_t node_total = 0;
@@ -243,39 +288,17 @@ int bench_command(int argc, char * argv[]) {
       } else {
          move_to_string(result->move, move_string, sizeof(move_string));
       }
-      bench_score(result->value, score_string, sizeof(score_string));
+      bench_score(result, score_string, sizeof(score_string));
 
-      printf("Position %d/%d: bestmove %s score %s depth %d nodes %lld\n", i + 1, position_nb,
+      send("Position %d/%d: bestmove %s score %s depth %d nodes %lld", i + 1, position_nb,
              move_string, score_string, result->depth, (long long) result->node_count);
    }
 
    double nps = time_total > 0.0 ? double(node_total) / time_total : 0.0;
 
-   printf("\n");
-   printf("Nodes searched: %lld\n", (long long) node_total);
-   printf("%lld nodes %.0f nps\n", (long long) node_total, nps);
-
-   return EXIT_SUCCESS;
-}
-
-} // namespace
-
-int tools_command(int argc, char * argv[]) {
-
-   if (argc < 1) return EXIT_SUCCESS;
-
-   if (strcmp(argv[0], "--help") == 0 || strcmp(argv[0], "-h") == 0) {
-      if (argc > 1) return tools_usage_error(nullptr, "--help takes no arguments");
-      return help_command();
-   }
-
-   const tool_t * tool = tools_find(argv[0]);
-   if (tool == nullptr) return tools_usage_error(nullptr, "unknown argument \"%s\"", argv[0]);
-
-   // the static tables the dialogue builds at start-up; the tools print no banner
-   loop_startup();
-
-   return tool->run(argc - 1, argv + 1);
+   send("%s", "");
+   send("Nodes searched: %lld", (long long) node_total);
+   send("%lld nodes %.0f nps", (long long) node_total, nps);
 }
 
 int tools_depth(const char string[], int max) {
@@ -317,4 +340,28 @@ void perft_divide(board_t * board, int depth) {
 
    send("%s", "");
    send("Nodes searched: %" PRIu64, total);
+}
+
+void tools_display(const board_t * board) {
+
+   // the ranks from the eighth down, White's men in capitals
+   for (int rank = Rank8; rank >= Rank1; rank--) {
+      char row[32];
+      int pos = 0;
+      row[pos++] = rank_to_char(rank);
+      row[pos++] = ' ';
+      for (int file = FileA; file <= FileH; file++) {
+         const int piece = board->square[square_make(file, rank)];
+         row[pos++] = ' ';
+         row[pos++] = piece == Empty ? '.' : piece_to_char(piece);
+      }
+      row[pos] = '\0';
+      send("%s", row);
+   }
+   send("   a b c d e f g h");
+
+   char fen[FenSize];
+   board_to_fen(board, fen, FenSize);
+   send("Fen: %s", fen);
+   send("Key: %016" PRIX64, board->key);
 }

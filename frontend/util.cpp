@@ -111,12 +111,15 @@ double my_timer_elapsed_cpu(const my_timer_t * timer) {
    return elapsed;
 }
 
-double my_timer_cpu_usage(const my_timer_t * timer) {
+double my_timer_cpu_usage(const my_timer_t * timer, int threads) {
 
    double real = my_timer_elapsed_real(timer);
    double cpu = my_timer_elapsed_cpu(timer);
 
    if (real <= 0.0 || cpu <= 0.0) return 0.0;
+
+   // one thread divides by the wall time alone, the quotient it always had
+   if (threads > 1) real *= double(threads);
 
    double usage = cpu / real;
    if (usage - 1.0 >= 0.0) usage = 1.0;
@@ -137,6 +140,23 @@ void * my_malloc(int size) {
    }
 
    return address;
+}
+
+#ifdef QUORVIL_FUZZ
+// A fuzzed "Hash" may ask for 64 GB: the fuzzing build refuses any block
+// above the largest table it always made (1024 MB), as a smaller machine
+// would, so that the refusal is fuzzed too and no input outgrows the
+// fuzzer's memory limit.
+static constexpr size_t FuzzBlockMax = (size_t(1) << 30) + (size_t(1) << 20);
+#endif
+
+void * my_malloc_try(size_t size) {
+
+#ifdef QUORVIL_FUZZ
+   if (size > FuzzBlockMax) return NULL;
+#endif
+
+   return malloc(size > 0 ? size : 1);
 }
 
 void my_free(void * address) {
@@ -277,4 +297,54 @@ int64_t my_atoll(const char string[]) {
    // strtoll, not sscanf: a number beyond the range saturates instead of
    // being undefined, and no number at all gives 0
    return int64_t(strtoll(string, NULL, 10));
+}
+
+bool my_is_integer(const char string[]) {
+
+   const char * ptr = string;
+   if (*ptr == '+' || *ptr == '-') ptr++;
+   if (*ptr < '0' || *ptr > '9') return false;
+   while (*ptr >= '0' && *ptr <= '9') ptr++;
+
+   return *ptr == '\0';
+}
+
+void my_string_quote(char quoted[], int size, const char string[], int length) {
+
+   if (size <= 0) return;
+
+   // room for the text and its zero; a cut text ends in "..."
+   int room = size - 1;
+   bool cut = length > room;
+   if (cut) room = room >= 3 ? room - 3 : 0;
+   int n = cut ? room : length;
+
+   for (int i = 0; i < n; i++) {
+      const unsigned char c = static_cast<unsigned char>(string[i]);
+      quoted[i] = (c >= 0x20 && c < 0x7F) ? char(c) : '?';
+   }
+   if (cut) {
+      for (int i = 0; i < 3 && n < size - 1; i++) quoted[n++] = '.';
+   }
+   quoted[n] = '\0';
+}
+
+const char * my_skip_blanks(const char string[]) {
+
+   while (my_is_blank(*string)) string++;
+
+   return string;
+}
+
+int my_word_length(const char string[]) {
+
+   int length = 0;
+   while (string[length] != '\0' && !my_is_blank(string[length])) length++;
+
+   return length;
+}
+
+bool my_word_is(const char word[], int length, const char keyword[]) {
+
+   return int(strlen(keyword)) == length && strncmp(word, keyword, size_t(length)) == 0;
 }

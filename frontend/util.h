@@ -5,6 +5,7 @@
 #ifndef QUORVIL_FRONTEND_UTIL_H
 #define QUORVIL_FRONTEND_UTIL_H
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -49,12 +50,16 @@ void my_timer_stop(my_timer_t * timer);
 double my_timer_elapsed_real(const my_timer_t * timer);
 // The elapsed CPU time in seconds, including a running run; never negative.
 double my_timer_elapsed_cpu(const my_timer_t * timer);
-// CPU time over wall time, in [0, 1]; 0 until both are positive.
-double my_timer_cpu_usage(const my_timer_t * timer);
+// CPU time over wall time times the threads that ran meanwhile (below 1
+// counts as 1), in [0, 1]: 1 when every thread was busy; 0 until both times are positive.
+double my_timer_cpu_usage(const my_timer_t * timer, int threads);
 
 // A heap block of the given size; never returns null (fatal instead).
 void * my_malloc(int size);
-// Releases a block from my_malloc.
+// A heap block of the given size, or null when the system cannot give it
+// (a request the user sized, which the caller survives).
+void * my_malloc_try(size_t size);
+// Releases a block from my_malloc or my_malloc_try.
 void my_free(void * address);
 // Prints the message on standard error and ends the process with status 1.
 [[noreturn]] void my_fatal(const char format[], ...) __attribute__((format(printf, 1, 2)));
@@ -77,5 +82,19 @@ void my_string_set(const char ** variable, const char string[]);
 
 // The signed 64-bit decimal number at the front of the text, 0 if none.
 int64_t my_atoll(const char string[]);
+// Whether the text is a whole decimal integer: an optional sign and at least one digit, nothing else.
+bool my_is_integer(const char string[]);
+
+// Whether the character separates the words of a line: a blank or a tab.
+inline bool my_is_blank(char c) { return c == ' ' || c == '\t'; }
+// The text after the blanks at its front.
+const char * my_skip_blanks(const char string[]);
+// The length of the word at the front of the text (up to a blank or the end).
+int my_word_length(const char string[]);
+// Whether the word of that length is the keyword (case counts).
+bool my_word_is(const char word[], int length, const char keyword[]);
+// Copies the text into a buffer of the given size for a message to the user: cut
+// to fit (with "..." at the cut), every byte that is not printable ASCII as '?'.
+void my_string_quote(char quoted[], int size, const char string[], int length);
 
 #endif // !defined QUORVIL_FRONTEND_UTIL_H

@@ -22,30 +22,34 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***) {
    return 0;
 }
 
-// Reads the text in one of the two castling conventions; every accepted
-// position must read back from its own FEN and survive a perft and a search.
+// Reads the text in one of the two castling conventions; a refusal must say
+// why, and every accepted position must read back from its own FEN, read the
+// same with its blanks doubled, and survive a perft and a search.
 static void fen_check(const char fen[], bool chess960) {
 
-   void (*read)(board_t *, const char[]) = chess960 ? board_from_fen_chess960 : board_from_fen;
-
-   try {
-      read(Board, fen);
-   } catch (const my_fatal_error_t & error) {
-      fuzz_check_fatal(error);
+   char error[FenErrorSize];
+   if (!board_read_fen(Board, fen, chess960, error)) {
+      if (error[0] == '\0') abort();
       return;
    }
 
    char text[FenSize];
    if (!board_to_fen(Board, text, FenSize)) abort();
-   try {
-      read(Again, text);
-   } catch (const my_fatal_error_t &) {
-      abort(); // a written FEN must read back
-   }
+   if (!board_read_fen(Again, text, chess960, error)) abort(); // a written FEN must read back
    if (Again->key != Board->key || Again->castle_flags != Board->castle_flags) abort();
    for (int index = 0; index < CastleNb; index++) {
       if ((Board->castle_flags & (1 << index)) != 0 && Again->castle_rook[index] != Board->castle_rook[index]) abort();
    }
+
+   // the fields are words: more blanks between them change nothing
+   static char spaced[2 * 512 + 1];
+   size_t length = 0;
+   for (const char * ptr = fen; *ptr != '\0'; ptr++) {
+      spaced[length++] = *ptr;
+      if (*ptr == ' ') spaced[length++] = '\t';
+   }
+   spaced[length] = '\0';
+   if (!board_read_fen(Again, spaced, chess960, error) || Again->key != Board->key || Again->castle_flags != Board->castle_flags) abort();
 
    perft_count(Board, 2);
 

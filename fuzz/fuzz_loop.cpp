@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "frontend/option.h"
+#include "frontend/parse.h"
 #include "frontend/protocol.h"
 #include "frontend/util.h"
 #include "fuzz/fuzz_support.h"
@@ -25,6 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t * data, size_t size) {
    Searching = false;
    Infinite = false;
    Delay = false;
+   PositionRefused = false;
    search_clear();
    board_from_fen(SearchInput.board, StartFen);
 

@@ -3,11 +3,13 @@
 // by a one-ply search of the position reached.
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <cstring>
 
 #include "frontend/parse.h"
 #include "frontend/util.h"
+#include "position/fen.h"
 #include "fuzz/fuzz_support.h"
 #include "search/search.h"
 
@@ -21,7 +23,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t * data, size_t size) {
 
    static const char * const Prefix[2] = {
       "position startpos moves ",
-      "position fen r3k2r/pPppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPpP/R3K2R w KQkq - 0 1 moves ",
+      // promotions on both sides: Kiwipete with a white pawn on b7 and a black one on g2 for the one on h3
+      "position fen r3k2r/pPppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q2/PPPBBPpP/R3K2R w KQkq - 0 1 moves ",
    };
 
    static char line[1 << 17];
@@ -37,12 +40,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t * data, size_t size) {
    memcpy(line + length, data, size);
    line[length + size] = '\0';
 
+   // every input starts from the start position; a refused FEN keeps it
+   board_from_fen(SearchInput.board, StartFen);
+   PositionRefused = false;
+
    try {
       parse_position(line);
    } catch (const my_fatal_error_t & error) {
       fuzz_check_fatal(error);
       return 0;
    }
+
+   // both prefixes are playable positions
+   if (PositionRefused) abort();
 
    fuzz_search(SearchInput.board, 1);
 

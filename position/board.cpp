@@ -6,7 +6,6 @@
 #include <cassert>
 #include <cstring>
 
-#include "frontend/util.h"
 #include "position/attack.h"
 #include "position/hash.h"
 #include "position/pst.h"
@@ -111,12 +110,15 @@ static void board_castle_init(board_t * board) {
    }
 }
 
-// The one message for every refused position.
-[[noreturn]] static void board_illegal() {
-   my_fatal("board_init_list(): illegal position\n");
-}
+// Why a board cannot be played, one text per fault and colour.
+static constexpr const char * NoKing[ColourNb] = { "White has no king", "Black has no king" };
+static constexpr const char * KingTooMany[ColourNb] = { "White has more than one king", "Black has more than one king" };
+static constexpr const char * MenTooMany[ColourNb] = { "White has more than 16 men", "Black has more than 16 men" };
+// more than eight pawns arise in no game, and the pawn and material tables count at most eight
+static constexpr const char * PawnTooMany[ColourNb] = { "White has more than 8 pawns", "Black has more than 8 pawns" };
+static constexpr const char * PawnOnEnd[ColourNb] = { "a white pawn stands on the first or last rank", "a black pawn stands on the first or last rank" };
 
-void board_init_list(board_t * board) {
+const char * board_init_list(board_t * board) {
    assert(board != nullptr);
 
    // 1. no man listed yet
@@ -136,9 +138,9 @@ void board_init_list(board_t * board) {
          int sq = SquareFrom64[i];
          int piece = board->square[sq];
          if (piece == Empty) continue;
-         if (!piece_is_ok(piece)) board_illegal();
+         if (!piece_is_ok(piece)) return "a square holds no known man";
          if (!piece_is_colour(piece, colour) || piece_is_pawn(piece)) continue;
-         if (pos >= 16) board_illegal();
+         if (pos >= 16) return MenTooMany[colour];
          board->list_index[sq] = pos;
          board->piece_list[colour][pos] = sq;
          pos++;
@@ -149,7 +151,9 @@ void board_init_list(board_t * board) {
       }
 
       // 2.2 exactly one king
-      if (board->kind_count[colour == White ? WhiteKing12 : BlackKing12] != 1) board_illegal();
+      const int kings = board->kind_count[colour == White ? WhiteKing12 : BlackKing12];
+      if (kings == 0) return NoKing[colour];
+      if (kings > 1) return KingTooMany[colour];
 
       // 2.3
       board->piece_count[colour] = pos;
@@ -177,7 +181,8 @@ void board_init_list(board_t * board) {
       for (int i = 0; i < 64; i++) {
          int sq = SquareFrom64[i];
          if (board->square[sq] != pawn) continue;
-         if (pos >= 8 || SquareIsPromote[sq] != 0) board_illegal();
+         if (SquareIsPromote[sq] != 0) return PawnOnEnd[colour];
+         if (pos >= 8) return PawnTooMany[colour];
          board->pawn_list[colour][pos] = sq;
          board->total_count++;
          board->pawn_file_bits[colour][square_file(sq)] |= board_pawn_bit(sq, colour);
@@ -193,7 +198,7 @@ void board_init_list(board_t * board) {
       board->pawn_list[colour][pos] = SquareNone;
 
       // 2.7 at most 16 men
-      if (board->piece_count[colour] + board->pawn_count[colour] > 16) board_illegal();
+      if (board->piece_count[colour] + board->pawn_count[colour] > 16) return MenTooMany[colour];
    }
 
    // 2.8 castling rights kept only with their men in place
@@ -216,7 +221,7 @@ void board_init_list(board_t * board) {
    board->material_key = hash_material_key(board);
 
    // 6. the side that has just moved must not be in check
-   if (!board_is_legal(board)) board_illegal();
+   if (!board_is_legal(board)) return "the side not to move is in check";
 
    // the checkers record has room for two; no game reaches three
    int checkers = 0;
@@ -229,9 +234,11 @@ void board_init_list(board_t * board) {
    for (const int * ptr = &board->piece_list[opp][1]; *ptr != SquareNone; ptr++) {
       if (piece_attack(board, board->square[*ptr], *ptr, king)) checkers++;
    }
-   if (checkers > 2) board_illegal();
+   if (checkers > 2) return "the side to move is in check from more than two men";
 
    assert(board_bits_is_ok(board));
+
+   return nullptr;
 }
 
 bool board_is_legal(const board_t * board) {

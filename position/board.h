@@ -90,8 +90,9 @@ void board_clear(board_t * board);
 // Copies the whole record.
 void board_copy(board_t * dst, const board_t * src);
 
-// Builds lists, counts, bits, sums, key stack and keys from a filled mailbox; illegal positions are fatal.
-void board_init_list(board_t * board);
+// Builds lists, counts, bits, sums, key stack and keys from a filled mailbox: null, or
+// why the board cannot be played (it is then not a board to use).
+const char * board_init_list(board_t * board);
 // Whether the right's king and rook stand where the right needs them: the king on its colour's
 // first rank and the rook of castle_rook on that rank on the right's side of it.
 bool board_castle_is_ok(const board_t * board, int index);

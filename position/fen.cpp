@@ -1,20 +1,18 @@
-// fen.cpp: FEN reading (strict about the fields the engine needs, tolerant
-// about the rest) and writing.
+// fen.cpp: FEN reading and writing. The reader refuses only a board that
+// cannot be played and reads the rest as the engines a user would pick
+// instead read it: missing trailing fields, odd castling text and an
+// en-passant square no pawn can take on do not stop it.
 
 #include "position/fen.h"
 
 #include <cassert>
+#include <cstdarg>
 #include <cstdio>
 
 #include "frontend/util.h"
 #include "position/square.h"
 
 const char * const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
-
-// Every malformed text stops here, naming the offending character.
-[[noreturn]] static void fen_error(int pos) {
-   my_fatal("board_from_fen(): bad FEN (pos=%d)\n", pos);
-}
 
 // The four castling rights in FEN order, with the king and rook each needs at home.
 struct castle_right_t {
@@ -51,13 +49,103 @@ static int fen_outer_rook(const board_t * board, int colour, int king, int step)
    return outer;
 }
 
+// The words of a FEN: at most its six fields, each a run of characters
+// between blanks (tabs too); missing trailing fields are empty.
+struct fen_fields_t {
+   const char * text[FenFieldNb];
+   int length[FenFieldNb];
+};
+
+// Splits the text into its fields; words after the sixth are ignored.
+static void fen_split(const char fen[], fen_fields_t * fields) {
+   const char * ptr = fen;
+   for (int i = 0; i < FenFieldNb; i++) {
+      while (my_is_blank(*ptr)) ptr++;
+      fields->text[i] = ptr;
+      while (*ptr != '\0' && !my_is_blank(*ptr)) ptr++;
+      fields->length[i] = int(ptr - fields->text[i]);
+   }
+}
+
+// Writes why the FEN was refused into error (FenErrorSize bytes); returns false for the caller.
+__attribute__((format(printf, 2, 3)))
+static bool fen_refuse(char error[], const char format[], ...) {
+   va_list ap;
+   va_start(ap, format);
+   vsnprintf(error, FenErrorSize, format, ap);
+   va_end(ap);
+   return false;
+}
+
+// A character of the text as a message shows it: itself when printable, its code otherwise.
+static void fen_char_text(int c, char text[], int size) {
+   if (c > 0x20 && c < 0x7F) {
+      snprintf(text, size_t(size), "'%c'", c);
+   } else {
+      snprintf(text, size_t(size), "the byte 0x%02X", c & 0xFF);
+   }
+}
+
+// Fills the mailbox from the placement field: eight ranks from the eighth
+// down, separated by '/', of piece letters and counts of empty squares
+// (a count may be written in several digits, "44" as "8").
+static bool fen_placement(board_t * board, const char field[], int length, char error[]) {
+   if (length == 0) return fen_refuse(error, "the FEN has no board field");
+   int p = 0;
+   for (int rank = Rank8; rank >= Rank1; rank--) {
+      const int rank_number = rank - Rank1 + 1;
+      int file = FileA;
+      while (p < length && field[p] != '/') {
+         const int c = field[p];
+         if (c >= '1' && c <= '8') {
+            file += c - '0';
+         } else {
+            const int piece = piece_from_char(c);
+            if (piece == Empty) {
+               char text[24];
+               fen_char_text(c, text, int(sizeof(text)));
+               return fen_refuse(error, "the FEN board field has %s on rank %d, neither a man nor a count of empty squares", text, rank_number);
+            }
+            if (file <= FileH) board->square[square_make(file, rank)] = piece;
+            file++;
+         }
+         if (file > FileH + 1) return fen_refuse(error, "rank %d of the FEN board field has more than 8 squares", rank_number);
+         p++;
+      }
+      if (file <= FileH) return fen_refuse(error, "rank %d of the FEN board field has fewer than 8 squares", rank_number);
+      if (rank != Rank1) {
+         if (p >= length) return fen_refuse(error, "the FEN board field has %d ranks, not 8", Rank8 - rank + 1);
+         p++; // the '/'
+      }
+   }
+   if (p < length) return fen_refuse(error, "the FEN board field has more than 8 ranks");
+   return true;
+}
+
+// The rights of a standard castling field: KQkq in any order, each granted
+// with its king and rook at home; the files of the corner rooks (HAha) read
+// as the same rights, and anything else is dropped.
+static void fen_castle_standard(board_t * board, const char field[], int length) {
+   for (int p = 0; p < length; p++) {
+      char c = field[p];
+      if (c == 'H') c = 'K';
+      if (c == 'A') c = 'Q';
+      if (c == 'h') c = 'k';
+      if (c == 'a') c = 'q';
+      for (const castle_right_t & right : CastleRights) {
+         if (c != right.letter) continue;
+         if (board->square[right.king_square] == right.king && board->square[right.rook_square] == right.rook) board->castle_flags |= right.flag;
+      }
+   }
+}
+
 // The rights of a Chess960 castling field, Shredder-FEN (rook files) and
 // X-FEN (KQkq for the outermost rook of a wing) alike; a letter whose king
-// or rook is not in place is read and ignored, and so is a second letter
-// for a wing that already has its rook. Returns the position after the field.
-static int fen_castle_960(board_t * board, const char fen[], int p) {
-   while (fen[p] != ' ' && fen[p] != '\0') {
-      const int c = fen[p];
+// or rook is not in place is dropped, and so is a second letter for a wing
+// that already has its rook, and any other character.
+static void fen_castle_960(board_t * board, const char field[], int length) {
+   for (int p = 0; p < length; p++) {
+      const int c = field[p];
       int colour = White;
       int rook = SquareNone;
       int side = 0; // +1 king side, -1 queen side, 0 from the rook's file
@@ -70,9 +158,8 @@ static int fen_castle_960(board_t * board, const char fen[], int p) {
          colour = Black;
          rook = square_make(FileA + (c - 'a'), Rank8);
       } else {
-         fen_error(p);
+         continue;
       }
-      p++;
       const int king = fen_back_king(board, colour);
       if (king == SquareNone) continue;
       if (side != 0) rook = fen_outer_rook(board, colour, king, side);
@@ -84,126 +171,96 @@ static int fen_castle_960(board_t * board, const char fen[], int p) {
       board->castle_flags |= 1 << index;
       board->castle_rook[index] = rook;
    }
-   return p;
 }
 
-// Reads the FEN; chess960 selects the castling field of Chess960.
-static void fen_read(board_t * board, const char fen[], bool chess960) {
+// The en-passant square of the field, kept only when it lies behind a pawn
+// of the side not to move that has just advanced two squares and a pawn of
+// the side to move can take on it; SquareNone otherwise (also for any text
+// that names no square).
+static int fen_ep_square(const board_t * board, const char field[], int length) {
+   if (length != 2 || field[0] < 'a' || field[0] > 'h') return SquareNone;
+   const int me = board->turn;
+   const int opp = colour_opp(me);
+   if (field[1] != (me == White ? '6' : '3')) return SquareNone;
+   const int sq = square_make(file_from_char(field[0]), rank_from_char(field[1]));
+   const int pawn = sq ^ 16; // the pawn that has just advanced two squares
+   if (board->square[sq] == Empty && board->square[pawn] == PawnMake[opp]
+    && (board->square[pawn - 1] == PawnMake[me] || board->square[pawn + 1] == PawnMake[me])) {
+      return sq;
+   }
+   return SquareNone;
+}
+
+bool board_read_fen(board_t * board, const char fen[], bool chess960, char error[]) {
    assert(board != nullptr);
    assert(fen != nullptr);
+   assert(error != nullptr);
+
+   error[0] = '\0';
+
+   fen_fields_t fields;
+   fen_split(fen, &fields);
 
    // 1.
    board_clear(board);
 
-   // 2. piece placement; the NUL ending a short text fails every test below
-   int p = 0;
-   for (int rank = Rank8; rank >= Rank1; rank--) {
-      int file = FileA;
-      while (file <= FileH) {
-         int c = fen[p];
-         if (c >= '1' && c <= '8') {
-            for (int n = c - '0'; n > 0; n--) {
-               if (file > FileH) fen_error(p);
-               board->square[square_make(file, rank)] = Empty;
-               file++;
-            }
-         } else {
-            int piece = piece_from_char(c);
-            if (piece == Empty) fen_error(p);
-            board->square[square_make(file, rank)] = piece;
-            file++;
-         }
-         p++;
-      }
-      if (rank != Rank1) {
-         if (fen[p] != '/') fen_error(p);
-         p++;
-      }
-   }
+   // 2. piece placement
+   if (!fen_placement(board, fields.text[0], fields.length[0], error)) return false;
 
-   // 3.
-   if (fen[p] != ' ') fen_error(p);
-   p++;
-
-   // 4. side to move
-   if (fen[p] == 'w') {
+   // 3. side to move, White when the field is missing
+   const char * side = fields.text[1];
+   if (fields.length[1] == 0) {
       board->turn = White;
-   } else if (fen[p] == 'b') {
+   } else if (fields.length[1] == 1 && (side[0] == 'w' || side[0] == 'W')) {
+      board->turn = White;
+   } else if (fields.length[1] == 1 && (side[0] == 'b' || side[0] == 'B')) {
       board->turn = Black;
    } else {
-      fen_error(p);
+      char text[24];
+      my_string_quote(text, int(sizeof(text)), side, fields.length[1]);
+      return fen_refuse(error, "the FEN side to move is \"%s\", not w or b", text);
    }
-   p++;
 
-   // 5.
-   if (fen[p] != ' ') fen_error(p);
-   p++;
-
-   // 6. castling rights, granted only with king and rook at home
+   // 4. castling rights, granted only with king and rook at home
    board->castle_flags = 0;
    board->chess960 = chess960;
-   if (fen[p] == '-') {
-      p++;
-   } else if (chess960) {
-      p = fen_castle_960(board, fen, p);
+   if (chess960) {
+      fen_castle_960(board, fields.text[2], fields.length[2]);
    } else {
-      for (const castle_right_t & right : CastleRights) {
-         if (fen[p] != right.letter) continue;
-         if (board->square[right.king_square] == right.king && board->square[right.rook_square] == right.rook) board->castle_flags |= right.flag;
-         p++;
-      }
-   }
-   if (fen[p] != ' ') fen_error(p);
-   p++;
-
-   // 7. en-passant square, kept only when a pawn of the side to move can take
-   if (fen[p] == '-') {
-      board->ep_square = SquareNone;
-      p++;
-   } else {
-      if (fen[p] < 'a' || fen[p] > 'h') fen_error(p);
-      int file = file_from_char(fen[p]);
-      p++;
-      if (fen[p] != (board->turn == White ? '6' : '3')) fen_error(p);
-      int rank = rank_from_char(fen[p]);
-      p++;
-      int sq = square_make(file, rank);
-      int me = board->turn;
-      int opp = colour_opp(me);
-      int pawn = sq ^ 16; // the pawn that has just advanced two squares
-      if (board->square[sq] == Empty && board->square[pawn] == PawnMake[opp]
-       && (board->square[pawn - 1] == PawnMake[me] || board->square[pawn + 1] == PawnMake[me])) {
-         board->ep_square = sq;
-      } else {
-         board->ep_square = SquareNone;
-      }
+      fen_castle_standard(board, fields.text[2], fields.length[2]);
    }
 
-   // 8. reversible-ply clock; the full-move number and anything after are ignored.
-   // Huge values saturate here; set-up then caps them, as any clock above 100
-   // already means a draw.
-   board->reversible_plies = 0;
-   if (fen[p] == ' ') {
-      p++;
-      if (fen[p] >= '0' && fen[p] <= '9') {
-         int clock = 0;
-         for (; fen[p] >= '0' && fen[p] <= '9'; p++) {
-            if (clock < 100000000) clock = clock * 10 + (fen[p] - '0');
-         }
-         board->reversible_plies = clock;
-      }
-   }
+   // 5. en-passant square, kept only when a pawn of the side to move can take
+   board->ep_square = fen_ep_square(board, fields.text[3], fields.length[3]);
 
-   // 9.
-   board_init_list(board);
+   // 6. reversible-ply clock, 0 unless the field begins with digits; the
+   // full-move number and anything after are ignored. Huge values saturate
+   // here; set-up then caps them, as any clock above 100 already means a draw.
+   int clock = 0;
+   for (int p = 0; p < fields.length[4] && fields.text[4][p] >= '0' && fields.text[4][p] <= '9'; p++) {
+      if (clock < 100000000) clock = clock * 10 + (fields.text[4][p] - '0');
+   }
+   board->reversible_plies = clock;
+
+   // 7. the lists, keys and the tests of a playable position
+   const char * illegal = board_init_list(board);
+   if (illegal != nullptr) return fen_refuse(error, "%s", illegal);
+
+   return true;
+}
+
+// Reads the FEN; text the engine cannot play is fatal.
+static void fen_read_or_die(board_t * board, const char fen[], bool chess960) {
+   char error[FenErrorSize];
+   if (!board_read_fen(board, fen, chess960, error)) my_fatal("board_from_fen(): %s\n", error);
 }
 
 void board_from_fen(board_t * board, const char fen[]) {
-   fen_read(board, fen, false);
+   fen_read_or_die(board, fen, false);
 }
 
 void board_from_fen_chess960(board_t * board, const char fen[]) {
-   fen_read(board, fen, true);
+   fen_read_or_die(board, fen, true);
 }
 
 bool board_to_fen(const board_t * board, char string[], int size) {

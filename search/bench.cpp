@@ -130,6 +130,7 @@ void bench_position(int index, int depth, bench_result_t * result) {
 
    result->move = Thread.best.move;
    result->value = Thread.best.value;
+   result->mated = search_root_mated();
    result->depth = Thread.best.depth;
    result->node_count = search_node_count();
    result->time = time;

@@ -13,6 +13,7 @@ constexpr int BenchDefaultDepth = 7;
 struct bench_result_t {
    int move; // the best move
    int value; // its score
+   bool mated; // no legal move and in check: the dialogue's "score mate 0" (value is then 0)
    int depth; // the depth it was found at
    int64_t node_count; // nodes searched
    double time; // wall-clock seconds of the search

@@ -29,25 +29,25 @@ static constexpr int CheckInterval = 10000;
 // Nodes between two checks of a helper: it only publishes its node count and
 // looks at the stop flag, so it may look often and stop soon after the main thread.
 static constexpr int HelperCheckInterval = 1024;
+// The intervals with more threads than processors: the main thread then runs
+// only a share of the time, and stop must reach it within a few milliseconds;
+// a helper looks at the input too, to make way for the main thread.
+static constexpr int CrowdedCheckInterval = 1024;
+static constexpr int CrowdedHelperCheckInterval = 128;
 
 // The repetition test never looks further back than this many plies: beyond
 // a hundred reversible plies it answers without reading the stack.
 static constexpr int RepetitionLookBack = 100;
 
 search_input_t SearchInput;
-// The main thread's working board, on cache lines of its own (the helpers
-// read the globals around it); a helper's is its own block.
-alignas(64) static board_t MainBoard[1];
-
-// A thread's record before its first search: all zero, but for the board it plays on.
-static constexpr thread_t thread_record(board_t * board) {
-   thread_t record = {};
-   record.current.board = board;
-   return record;
-}
-
-thread_local constinit thread_t Thread = thread_record(MainBoard);
 search_best_t SearchLines[ListSize];
+
+// The MultiPV lines as the interface shows them now (main thread, MultiPV
+// above 1): the last block of lines sent, with line 1 replaced by each later
+// multipv 1 line. Lines 2 and beyond keep the depth and score they were sent
+// with until their iteration sends them anew.
+static search_best_t SearchShown[ListSize];
+static int SearchShownCount;
 
 static void search_make_room(board_t * board);
 static void search_restrict_root(list_t * list, const list_t * allowed);
@@ -57,6 +57,8 @@ static void search_helper_iterate();
 static void search_line(int line, int depth);
 static void search_sort_lines();
 static void search_send_line(const search_best_t * best, int number);
+static void search_show_best();
+static void search_report_periodic();
 static bool search_nodes_up();
 static void search_limit_countdown();
 
@@ -85,6 +87,8 @@ void search_clear_thread() {
    Thread.info.check_interval = CheckInterval;
    Thread.info.last_report_time = 0.0;
    Thread.info.poll_input = true;
+   Thread.info.budget_spent = false;
+   Thread.info.budget_nodes = 0;
    Thread.info.give_way_nodes = GiveWayNodes;
 
    // Thread.root: everything but the move list
@@ -140,7 +144,8 @@ void search_update_current() {
    double elapsed = my_timer_elapsed_real(timer);
    Thread.current.elapsed = elapsed;
    Thread.current.nodes_per_second = (elapsed > 0.0) ? double(search_node_count()) / elapsed : 0.0;
-   Thread.current.cpu_usage = my_timer_cpu_usage(timer);
+   // the share of the cores given to the search: one per thread
+   Thread.current.cpu_usage = my_timer_cpu_usage(timer, search_threads_searching());
 }
 
 void search_tb_hits_text(char text[], int size) {
@@ -179,8 +184,12 @@ void search_update_best() {
    // all its lines are known, and the time management follows line 0 alone
    if (Thread.root.line != 0) return;
 
-   // 1. to 3. the clocks, then the PV line
-   search_send_line(&Thread.best, (Thread.root.line_count > 1) ? 1 : 0);
+   // 1. to 3. the clocks, then the PV line (with MultiPV, the lines it moves down)
+   if (Thread.root.line_count > 1) {
+      search_show_best();
+   } else {
+      search_send_line(&Thread.best, 0);
+   }
 
    // 4. score drop watch: a best move that falls well below the last
    // iteration's score buys the search more time
@@ -247,38 +256,88 @@ static void search_send_line(const search_best_t * best, int number) {
         pv_string);
 }
 
-void search_check() {
+// Sends a new best line 1 of a MultiPV search. When its move is the one
+// line 1 showed, that line alone changes. When it is another move, the
+// move leaves the line it was shown on (or, from outside the lines, pushes
+// the last one out), the lines above that one move down a place, the
+// previous best to line 2, and every line is sent again with the depth and
+// score it has: an interface that shows line I as its latest multipv I line
+// then never shows a move on two lines.
+static void search_show_best() {
 
-   // a helper only publishes its count and follows the main thread's end
-   if (!search_is_main()) {
-      search_threads_publish(Thread.id, Thread.current.node_count, Thread.current.tb_hits);
-      if (search_threads_stopping()) longjmp(Thread.info.abort_point, 1);
+   const search_best_t * best = &Thread.best;
+
+   if (SearchShownCount == 0 || SearchShown[0].move == best->move) {
+      SearchShown[0] = *best;
+      if (SearchShownCount == 0) SearchShownCount = 1;
+      search_send_line(best, 1);
       return;
    }
+
+   int count = SearchShownCount;
+   int from = 0;
+   while (from < count && SearchShown[from].move != best->move) from++;
+
+   if (from == count) {
+      if (count < Thread.root.line_count) {
+         SearchShownCount = count + 1;
+      } else {
+         from = count - 1; // the last line makes room
+      }
+   }
+
+   memmove(&SearchShown[1], &SearchShown[0], size_t(from) * sizeof(SearchShown[0]));
+   SearchShown[0] = *best;
+
+   for (int line = 0; line < SearchShownCount; line++) search_send_line(&SearchShown[line], line + 1);
+}
+
+// Sends the once-a-second statistics and the table's fill.
+static void search_report_periodic() {
+
+   Thread.info.last_report_time = Thread.current.elapsed;
+
+   char tb_hits[32];
+   search_tb_hits_text(tb_hits, sizeof(tb_hits));
+
+   send("info time %.0f nodes %lld%s nps %.0f cpuload %.0f",
+        Thread.current.elapsed * 1000.0,
+        (long long) search_node_count(),
+        tb_hits,
+        Thread.current.nodes_per_second,
+        Thread.current.cpu_usage * 1000.0);
+
+   trans_stats(Trans);
+}
+
+void search_check() {
+
+   // a helper only publishes its count and follows the main thread's end,
+   // or ends by itself once the node budget is spent
+   if (!search_is_main()) {
+      search_threads_publish(Thread.id, Thread.current.node_count, Thread.current.tb_hits);
+      search_threads_make_way();
+      if (search_threads_stopping()) longjmp(Thread.info.abort_point, 1);
+      search_limit_countdown();
+      if (Thread.info.budget_spent) longjmp(Thread.info.abort_point, 1);
+      return;
+   }
+
+   // the nodes up to the next check (several threads: from the shared budget)
+   search_limit_countdown();
 
    // 1. the clocks
    search_update_current();
 
-   // 2. periodic report, at most once a second
-   if (Thread.current.elapsed >= Thread.info.last_report_time + 1.0) {
+   // 2. a periodic report is due, at most once a second (sent at step 6)
+   bool report = Thread.current.elapsed >= Thread.info.last_report_time + 1.0;
 
-      Thread.info.last_report_time = Thread.current.elapsed;
-
-      char tb_hits[32];
-      search_tb_hits_text(tb_hits, sizeof(tb_hits));
-
-      send("info time %.0f nodes %lld%s nps %.0f cpuload %.0f",
-           Thread.current.elapsed * 1000.0,
-           (long long) search_node_count(),
-           tb_hits,
-           Thread.current.nodes_per_second,
-           Thread.current.cpu_usage * 1000.0);
-
-      trans_stats(Trans);
+   // 3. the command lines that arrived meanwhile (stop, ponderhit, isready,
+   // quit); helpers that made way for them go on
+   if (Thread.info.poll_input) {
+      event();
+      search_threads_resume();
    }
-
-   // 3. the command lines that arrived meanwhile (stop, ponderhit, isready, quit)
-   if (Thread.info.poll_input) event();
 
    // 4. limits
    if (SearchInput.depth_limited && Thread.root.depth > SearchInput.depth_limit) {
@@ -323,13 +382,18 @@ void search_check() {
 
    if (stop) longjmp(Thread.info.abort_point, 1);
 
-   search_limit_countdown();
+   // 6. the periodic report, only when the search goes on: a search that
+   // ends here sends the same figures at once in its final report
+   if (report) search_report_periodic();
 }
 
 void search_check_nodes() {
 
    // the node limit is the main thread's to apply
    if (!search_is_main()) return;
+
+   // a searched root move can be reported: the helpers may spend the rest
+   if (Thread.best.move != MoveNone && SearchInput.node_limited) search_threads_open_budget();
 
    if (!search_nodes_up()) return;
 
@@ -340,22 +404,48 @@ void search_check_nodes() {
    }
 }
 
+bool search_root_mated() {
+
+   return Thread.root.moves->size == 0 && board_is_check(SearchInput.board);
+}
+
 search_best_t * search_line_best() {
 
    return (Thread.root.line == 0) ? &Thread.best : &SearchLines[Thread.root.line];
 }
 
-// Whether the go command's node limit has been reached.
+// Whether the go command's node limit has been reached: with one thread its
+// own count, with several the budget they share.
 static bool search_nodes_up() {
 
-   return SearchInput.node_limited && search_node_count() >= SearchInput.node_limit;
+   if (!SearchInput.node_limited) return false;
+   if (search_threads_searching() > 1) return Thread.info.budget_spent;
+
+   return search_node_count() >= SearchInput.node_limit;
 }
 
 // Brings the next check forward to the node limit, so that a fixed-node
-// search stops right at it instead of up to a check interval later.
+// search stops right at it instead of up to a check interval later. With
+// several threads each draws the nodes up to its next check from the budget
+// they share, and no thread searches nodes it was not granted.
 static void search_limit_countdown() {
 
    if (!SearchInput.node_limited) return;
+
+   if (search_threads_searching() > 1) {
+      if (Thread.info.budget_spent) return;
+      // a root node counts without a check: what went beyond the last grant is charged first
+      int64_t debt = Thread.current.node_count - Thread.info.budget_nodes;
+      if (debt < 0) debt = 0;
+      int granted = search_threads_grant(Thread.info.check_interval, debt);
+      if (granted > 0) {
+         Thread.info.check_countdown = granted;
+         Thread.info.budget_nodes += debt + granted;
+      } else {
+         Thread.info.budget_spent = true;
+      }
+      return;
+   }
 
    int64_t left = SearchInput.node_limit - search_node_count();
 
@@ -363,6 +453,9 @@ static void search_limit_countdown() {
 }
 
 void search() {
+
+   // the helpers of the last search have left it: what they share may change
+   search_threads_wait();
 
    // the deepest line of the search must fit on the key stack
    search_make_room(SearchInput.board);
@@ -395,7 +488,8 @@ void search() {
    // 2. a stop from any depth comes back here; Thread.best holds the result.
    // This frame keeps no local state across the jump: the iterations live
    // in search_iterate, whose frame the jump discards. The helpers end with
-   // the main thread's search, whatever ended it.
+   // the main thread's search, whatever ended it, by themselves: the answer
+   // goes out without waiting for them (search_threads_wait).
    if (setjmp(Thread.info.abort_point) != 0) {
       search_threads_stop();
       search_update_current();
@@ -416,11 +510,21 @@ void search_helper() {
 
    search_clear_thread();
    Thread.info.poll_input = false;
-   Thread.info.check_countdown = HelperCheckInterval;
-   Thread.info.check_interval = HelperCheckInterval;
+   Thread.info.check_interval = search_threads_crowded() ? CrowdedHelperCheckInterval : HelperCheckInterval;
+   Thread.info.check_countdown = Thread.info.check_interval;
+
+   // under a node limit a helper searches only nodes it was granted, once
+   // the main thread has searched its first root move
+   if (SearchInput.node_limited) {
+      search_threads_wait_budget();
+      if (search_threads_stopping()) Thread.info.budget_spent = true;
+      search_limit_countdown();
+   }
 
    // the main thread's end comes back here (search_check), as would the last depth
-   if (setjmp(Thread.info.abort_point) == 0) search_helper_iterate();
+   if (!Thread.info.budget_spent) {
+      if (setjmp(Thread.info.abort_point) == 0) search_helper_iterate();
+   }
 
    search_threads_publish(Thread.id, Thread.current.node_count, Thread.current.tb_hits);
 }
@@ -464,7 +568,7 @@ static void search_iterate() {
    // iterations still run as for any root (each counts its root node) but
    // have nothing to report.
    bool terminal = Thread.root.moves->size == 0;
-   if (terminal) send("info depth 0 score %s 0", board_is_check(SearchInput.board) ? "mate" : "cp");
+   if (terminal) send("info depth 0 score %s 0", search_root_mated() ? "mate" : "cp");
 
    trans_inc_date(Trans);
    sort_init(Thread.sort);
@@ -477,12 +581,20 @@ static void search_iterate() {
    if (lines > Thread.root.moves->size) lines = Thread.root.moves->size;
    if (lines < 1) lines = 1;
    Thread.root.line_count = lines;
+   SearchShownCount = 0;
+
+   // more threads than processors: the main thread looks at the input more often
+   if (search_threads_count() > 1 && search_threads_crowded() && !Strength.on) {
+      Thread.info.check_interval = CrowdedCheckInterval;
+      if (Thread.info.check_countdown > CrowdedCheckInterval) Thread.info.check_countdown = CrowdedCheckInterval;
+   }
+
+   // the shared set-up is done: the helpers may start (and share a node
+   // limit). A limited rating searches alone, so that more threads do not
+   // make it stronger
+   search_threads_start(!Strength.on);
 
    search_limit_countdown();
-
-   // the shared set-up is done: the helpers may start. A limited rating
-   // searches alone, so that more threads do not make it stronger
-   search_threads_start(!Strength.on);
 
    // 4. iterative deepening
    for (int depth = 1; depth < MaxDepth; depth++) {
@@ -509,6 +621,9 @@ static void search_iterate() {
          search_sort_lines();
 
          for (int line = 0; line < Thread.root.line_count; line++) search_send_line(&SearchLines[line], line + 1);
+
+         memcpy(SearchShown, SearchLines, size_t(Thread.root.line_count) * sizeof(SearchShown[0]));
+         SearchShownCount = Thread.root.line_count;
       }
 
       // 4.5 the iteration summary

@@ -64,6 +64,8 @@ struct search_info_t {
    double last_report_time; // elapsed seconds at the last periodic report
    bool poll_input; // search_check serves standard input (true after search_clear;
                     // a tool such as bench clears it to search without reading input)
+   bool budget_spent; // several threads under a node limit: no node of the shared budget is left
+   int64_t budget_nodes; // several threads under a node limit: this thread's nodes the budget has accounted for
    int64_t give_way_nodes; // nodes before a first iteration gives way to stop or the hard
                            // time limit (GiveWayNodes after search_clear; a fuzz run sets
                            // 0, to stop at the first check)
@@ -98,7 +100,7 @@ struct search_current_t {
    int64_t tb_hits; // endgame-table probes that gave an answer, by this thread (search_tb_hits: all)
    double elapsed; // wall seconds since the start
    double nodes_per_second; // search_node_count() / elapsed, 0 until some time has passed
-   double cpu_usage; // 0 .. 1
+   double cpu_usage; // CPU time over wall time and threads, 0 .. 1 (1: every search thread busy)
 };
 
 // The best root move found so far.
@@ -168,6 +170,9 @@ void search_check();
 // Before each root move: jumps to the abort point once the node limit is
 // reached and a searched move can be reported.
 void search_check_nodes();
+// Whether the main thread's root has no legal move and its side is in check
+// (the search reports "score mate 0"; without a move and not in check, "cp 0").
+bool search_root_mated();
 // The record the root search fills: Thread.best for line 0, its own for a further MultiPV line.
 search_best_t * search_line_best();
 // The endgame-table hits of the current search by all threads (the tbhits of the info lines).

@@ -139,13 +139,13 @@ void search_full_init(list_t * list, board_t * board) {
 
    const char * string;
 
-   // null-move pruning: "Always", "Fail High" (also any unknown text), "Never"
+   // null-move pruning: "Always", "FailHigh" (also any unknown text), "Never"
    string = option_get_string("NullMove Pruning");
 
    if (my_string_equal(string, "Always")) {
       UseNull = true;
       UseNullEval = false;
-   } else if (my_string_equal(string, "Fail High")) {
+   } else if (my_string_equal(string, "FailHigh")) {
       UseNull = true;
       UseNullEval = true;
    } else if (my_string_equal(string, "Never")) {
@@ -438,7 +438,7 @@ int full_search(board_t * board, int alpha, int beta, int depth, int height, uin
       if (syzygy_probe_wdl(board, height, &value)) {
          Thread.current.tb_hits++;
          int trans_value = value_to_trans(value, height);
-         trans_store(Trans, board->key, MoveNone, depth, trans_value, trans_value);
+         trans_store(Trans, board->key, MoveNone, depth, trans_value, trans_value, Thread.id);
          return value;
       }
    }
@@ -648,7 +648,7 @@ cut:
    int min_value = (best > old_alpha) ? value_to_trans(best, height) : -ValueInf;
    int max_value = (best < beta) ? value_to_trans(best, height) : +ValueInf;
 
-   trans_store(Trans, board->key, best_move, depth, min_value, max_value);
+   trans_store(Trans, board->key, best_move, depth, min_value, max_value, Thread.id);
 
    return best;
 }
@@ -845,7 +845,7 @@ void pv_fill(const uint16_t pv[], board_t * board) {
       pv_fill(&pv[1], board);
       move_undo(board, move, undo);
 
-      trans_store(Trans, board->key, move, PvFillDepth, -ValueInf, +ValueInf);
+      trans_store(Trans, board->key, move, PvFillDepth, -ValueInf, +ValueInf, Thread.id);
    }
 }
 

@@ -61,4 +61,9 @@ bool syzygy_probe_wdl(const board_t * board, int height, int * value);
 // Main thread only, before the search starts.
 bool syzygy_rank_root(list_t * list, const board_t * board, int * value, int64_t * hits);
 
+// The reply the tables rank first in the position after the move, MoveNone
+// when they do not know that position (the ponder move of a root they
+// decided, whose search stops at the tables). Main thread only, after a search.
+int syzygy_reply(const board_t * board, int move);
+
 #endif // !defined QUORVIL_SEARCH_SYZYGY_H

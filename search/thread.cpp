@@ -4,11 +4,14 @@
 
 #include <atomic>
 #include <cassert>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <mutex>
 #include <system_error>
 #include <thread>
+
+#include <sched.h>
 
 #include "eval/material.h"
 #include "eval/pawn.h"
@@ -32,27 +35,81 @@ struct thread_pool_t {
    std::mutex mutex; // guards the fields up to quit
    std::condition_variable wake; // helpers wait here between searches
    std::condition_variable idle; // the main thread waits here for the helpers to leave a search
+   std::condition_variable budget_opened; // helpers wait here for a node limit's budget to open
+   std::condition_variable resume; // helpers making way for input wait here
    int count = 1; // searching threads, main included (changed only while no search runs)
+   int searching = 1; // the threads of the current search: count, or 1 when the main thread searches alone
    int generation = 0; // searches started; a helper starts one when it changes
    int running = 0; // helpers still inside the current search
    int cache_date = 0; // times the evaluation weights changed (changed only while no search runs)
    bool quit = false; // the helpers end
+   bool crowded = false; // more threads than processors (set with count)
+   bool watch_input = false; // crowded, and the main thread serves input in the current search
+   std::atomic<bool> make_way { false }; // input waits for the main thread: helpers sleep
+   bool deadline_set = false; // crowded, under a hard time limit: helpers sleep once it has passed
+   std::chrono::steady_clock::time_point deadline; // when the hard time limit passes
    std::atomic<bool> stop { false }; // the main thread's search has ended
+   // the node limit of the current search shared by every thread (0: none):
+   // each thread searches only the nodes granted to it, so together they
+   // never pass the limit by more than a node or two per thread
+   int64_t budget = 0;
+   bool budget_open = false; // helpers may draw on the budget (guarded by mutex)
+   std::atomic<int64_t> granted { 0 }; // nodes granted so far in the current search
    std::thread * helpers[ThreadsMax] = {}; // helpers[1 .. count - 1]
    thread_slot_t slot[ThreadsMax]; // by thread id
 };
 
 static thread_pool_t * const Pool = new thread_pool_t;
 
+// The main thread's working board, on cache lines of its own (the helpers
+// read the globals around it); a helper's is a block of its own.
+alignas(64) static board_t MainBoard[1];
+
+// A thread's record before its first search: all zero, but for the board it plays on.
+static constexpr thread_t thread_record(board_t * board) {
+   thread_t record = {};
+   record.current.board = board;
+   return record;
+}
+
+thread_local constinit thread_t Thread = thread_record(MainBoard);
+
+// The running thread's record made ready to search: its id, its board (a
+// helper's own block) and its caches, empty. This module alone makes,
+// sizes, clears and frees a thread record, the main thread's as a helper's.
+static void thread_record_make(int id) {
+
+   Thread.id = id;
+   if (id != 0) Thread.current.board = static_cast<board_t *>(my_malloc(int(sizeof(board_t))));
+
+   material_alloc(Thread.cache->material);
+   pawn_alloc(Thread.cache->pawn);
+}
+
+// Empties the running thread's caches (their entries carry the weights they were made with).
+static void thread_record_clear() {
+
+   material_clear(Thread.cache->material);
+   pawn_clear(Thread.cache->pawn);
+}
+
+// Releases what thread_record_make gave the running thread (a helper, as it ends).
+static void thread_record_free() {
+
+   material_free(Thread.cache->material);
+   pawn_free(Thread.cache->pawn);
+   if (Thread.id != 0) my_free(Thread.current.board);
+   Thread.current.board = nullptr;
+}
+
+// every thread id has its own count of the table's new entries
+static_assert(ThreadsMax <= TransThreadsMax, "the table counts the entries of every thread apart");
+
 // The life of helper id: its own caches, then one search per start signal
 // until the pool ends it. generation is the pool's when the helper was made.
 static void search_helper_thread(int id, int generation) {
 
-   Thread.id = id;
-
-   Thread.current.board = static_cast<board_t *>(my_malloc(int(sizeof(board_t))));
-   material_alloc(Thread.cache->material);
-   pawn_alloc(Thread.cache->pawn);
+   thread_record_make(id);
 
    std::unique_lock<std::mutex> lock(Pool->mutex);
 
@@ -72,9 +129,7 @@ static void search_helper_thread(int id, int generation) {
 
    lock.unlock();
 
-   material_free(Thread.cache->material);
-   pawn_free(Thread.cache->pawn);
-   my_free(Thread.current.board);
+   thread_record_free();
 }
 
 // Ends and joins every helper; no search runs.
@@ -106,6 +161,7 @@ void search_threads_set(int count) {
 
    if (count != Pool->count) {
 
+      search_threads_wait();
       search_threads_join();
 
       // a system that refuses more threads leaves the pool with those it gave
@@ -123,6 +179,13 @@ void search_threads_set(int count) {
       Pool->count = made;
    }
 
+   // the processors this process may run on (a taskset pin counts)
+   cpu_set_t set;
+   int cpus = (sched_getaffinity(0, sizeof(set), &set) == 0) ? CPU_COUNT(&set) : int(std::thread::hardware_concurrency());
+   Pool->crowded = cpus > 0 && Pool->count > cpus;
+
+   Pool->searching = Pool->count;
+
    // the table's writes announce themselves only while another thread may read them
    trans_set_concurrent(Trans, Pool->count > 1);
 }
@@ -132,9 +195,17 @@ int search_threads_count() {
    return Pool->count;
 }
 
+int search_threads_searching() {
+
+   assert(search_is_main());
+
+   return (Pool->count == 1) ? 1 : Pool->searching;
+}
+
 void search_threads_end() {
 
    search_threads_stop();
+   search_threads_wait();
    search_threads_join();
 }
 
@@ -145,8 +216,10 @@ void search_threads_start(bool helpers) {
    if (Pool->count == 1) return;
 
    // a search without helpers still starts from zero counts, so that its
-   // node counts are its own
+   // node counts are its own (the helpers of the last search have left it:
+   // search waits for them first)
    if (!helpers) {
+      Pool->searching = 1;
       for (int id = 1; id < Pool->count; id++) {
          Pool->slot[id].node_count.store(0, std::memory_order_relaxed);
          Pool->slot[id].tb_hits.store(0, std::memory_order_relaxed);
@@ -154,10 +227,34 @@ void search_threads_start(bool helpers) {
       return;
    }
 
+   Pool->searching = Pool->count;
+
    {
-      std::lock_guard<std::mutex> lock(Pool->mutex);
+      std::unique_lock<std::mutex> lock(Pool->mutex);
+
+      // the helpers of the last search have left it (search waits for them first)
+      Pool->idle.wait(lock, [] { return Pool->running == 0; });
 
       Pool->stop.store(false, std::memory_order_relaxed);
+      Pool->make_way.store(false, std::memory_order_relaxed);
+#if defined(QUORVIL_FUZZ)
+      Pool->watch_input = false; // the fuzzed input is always there
+#else
+      Pool->watch_input = Pool->crowded && Thread.info.poll_input;
+#endif
+
+      // the main thread, which alone keeps the clock, needs the processors to stop in time
+      Pool->deadline_set = Pool->crowded && SearchInput.time_limited && !SearchInput.infinite;
+      if (Pool->deadline_set) {
+         auto limit = std::chrono::duration<double>(SearchInput.hard_time_limit);
+         Pool->deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(limit);
+      }
+
+      // the main thread's nodes of the set-up count against the budget too
+      Pool->budget = SearchInput.node_limited ? SearchInput.node_limit : 0;
+      Pool->budget_open = false;
+      Pool->granted.store(Thread.current.node_count, std::memory_order_relaxed);
+      Thread.info.budget_nodes = Thread.current.node_count;
 
       for (int id = 0; id < Pool->count; id++) {
          Pool->slot[id].node_count.store(0, std::memory_order_relaxed);
@@ -180,6 +277,91 @@ void search_threads_stop() {
 
    Pool->stop.store(true, std::memory_order_relaxed);
 
+   // a helper asleep (for the budget or for input) wakes to leave the search
+   std::lock_guard<std::mutex> lock(Pool->mutex);
+   Pool->budget_opened.notify_all();
+   Pool->resume.notify_all();
+}
+
+bool search_threads_busy() {
+
+   assert(search_is_main());
+
+   if (Pool->count == 1) return false;
+
+   std::lock_guard<std::mutex> lock(Pool->mutex);
+   return Pool->running != 0;
+}
+
+bool search_threads_crowded() {
+
+   return Pool->crowded;
+}
+
+void search_threads_make_way() {
+
+   assert(!search_is_main());
+
+   if (!Pool->crowded) return;
+
+   // past the hard time limit: asleep until the main thread has stopped
+   if (Pool->deadline_set && std::chrono::steady_clock::now() >= Pool->deadline) {
+      std::unique_lock<std::mutex> lock(Pool->mutex);
+      Pool->resume.wait(lock, [] { return Pool->stop.load(std::memory_order_relaxed); });
+      return;
+   }
+
+   if (!Pool->watch_input) return;
+
+   // one look at the input per check, until a helper has seen it waiting
+   if (!Pool->make_way.load(std::memory_order_relaxed)) {
+      if (!input_available()) return;
+      Pool->make_way.store(true, std::memory_order_relaxed);
+   }
+
+   std::unique_lock<std::mutex> lock(Pool->mutex);
+   Pool->resume.wait(lock, [] { return !Pool->make_way.load(std::memory_order_relaxed) || Pool->stop.load(std::memory_order_relaxed); });
+}
+
+void search_threads_resume() {
+
+   assert(search_is_main());
+
+   if (!Pool->make_way.load(std::memory_order_relaxed)) return;
+
+   std::lock_guard<std::mutex> lock(Pool->mutex);
+   Pool->make_way.store(false, std::memory_order_relaxed);
+   Pool->resume.notify_all();
+}
+
+void search_threads_open_budget() {
+
+   assert(search_is_main());
+
+   if (Pool->count == 1) return;
+
+   std::lock_guard<std::mutex> lock(Pool->mutex);
+
+   if (!Pool->budget_open) {
+      Pool->budget_open = true;
+      Pool->budget_opened.notify_all();
+   }
+}
+
+void search_threads_wait_budget() {
+
+   assert(!search_is_main());
+
+   std::unique_lock<std::mutex> lock(Pool->mutex);
+   Pool->budget_opened.wait(lock, [] { return Pool->budget_open || Pool->stop.load(std::memory_order_relaxed); });
+}
+
+void search_threads_wait() {
+
+   assert(search_is_main());
+
+   if (Pool->count == 1) return;
+
    std::unique_lock<std::mutex> lock(Pool->mutex);
    Pool->idle.wait(lock, [] { return Pool->running == 0; });
 }
@@ -193,6 +375,13 @@ void search_threads_clear_caches() {
 
    assert(search_is_main());
 
+   // the main thread's record is made at the first call, empty
+   if (Thread.cache->material->table == nullptr) {
+      thread_record_make(0);
+   } else {
+      thread_record_clear();
+   }
+
    Pool->cache_date++;
 }
 
@@ -202,9 +391,30 @@ void search_threads_check_caches() {
 
    if (Thread.cache_date != Pool->cache_date) {
       Thread.cache_date = Pool->cache_date;
-      material_clear(Thread.cache->material);
-      pawn_clear(Thread.cache->pawn);
+      thread_record_clear();
    }
+}
+
+int search_threads_grant(int interval, int64_t debt) {
+
+   assert(interval > 0 && debt >= 0);
+
+   int64_t limit = Pool->budget;
+   int64_t given = Pool->granted.load(std::memory_order_relaxed);
+
+   while (given + debt < limit) {
+
+      // a share of what is left, so that the last nodes are spread over
+      // every thread rather than taken whole by the first that asks
+      int64_t left = limit - given - debt;
+      int64_t share = left / (2 * Pool->count);
+      if (share < 1) share = 1;
+      if (share > interval) share = interval;
+
+      if (Pool->granted.compare_exchange_weak(given, given + debt + share, std::memory_order_relaxed)) return int(share);
+   }
+
+   return 0;
 }
 
 void search_threads_publish(int id, int64_t node_count, int64_t tb_hits) {
@@ -224,6 +434,13 @@ int64_t search_threads_node_count() {
    }
 
    return sum;
+}
+
+int64_t search_threads_node_count_of(int id) {
+
+   assert(id >= 0 && id < Pool->count);
+
+   return Pool->slot[id].node_count.load(std::memory_order_relaxed);
 }
 
 int64_t search_threads_tb_hits() {

@@ -21,21 +21,54 @@ void search_threads_end();
 // Wakes the helpers to search SearchInput (main thread, once the shared set-up
 // is done); without helpers, the main thread searches alone this time.
 void search_threads_start(bool helpers);
-// Ends the helpers' search and waits until each has left it (main thread).
+// The threads of the current (or last) search, main included: 1 when it
+// searches alone, whatever the pool's count (main thread).
+int search_threads_searching();
+// Tells the helpers the search has ended (main thread); they leave it by
+// themselves, and search_threads_wait waits for them.
 void search_threads_stop();
+// Waits until every helper has left the last search (main thread); at once when none is in it.
+// Whatever the helpers share (the table, SearchInput, the options) may change only after it.
+void search_threads_wait();
+// Whether a helper is still inside the last search (main thread).
+bool search_threads_busy();
+// Whether there are more searching threads than processors to run them:
+// then the helpers make way for the main thread whenever input arrives.
+bool search_threads_crowded();
+// A helper's part of making way, with more threads than processors: when
+// input waits for the main thread, sleeps until the main thread has read it,
+// and once the hard time limit has passed, until the search ends.
+void search_threads_make_way();
+// The main thread has read the input that was waiting: the helpers go on.
+void search_threads_resume();
 // Whether the main thread's search has ended: a helper polls it at its checks.
 bool search_threads_stopping();
 
-// Makes every helper empty its material and pawn caches before its next
-// search (their entries carry the evaluation weights, which have changed).
+// Empties the main thread's material and pawn caches (made the first time)
+// and makes every helper empty its own before its next search: their
+// entries carry the evaluation weights, which have changed. Only while no search runs.
 void search_threads_clear_caches();
 // Empties the running helper's caches if the weights changed since it last looked.
 void search_threads_check_caches();
+
+// Under a node limit with several threads: nodes the running thread may
+// search before its next check, drawn from the budget all threads share
+// (at most interval, fewer as the budget runs low), after debt, the nodes it
+// searched beyond its earlier grants, is charged; 0 once the budget is spent.
+int search_threads_grant(int interval, int64_t debt);
+// Lets the helpers draw on a node limit's budget (main thread, once its first
+// root move is searched: that move is searched to its end whatever the
+// limit, and the helpers must not spend the nodes it needs meanwhile).
+void search_threads_open_budget();
+// Waits until the budget is open or the search ends (a helper, before its first grant).
+void search_threads_wait_budget();
 
 // Publishes the node count and endgame-table hits of thread id in the current search.
 void search_threads_publish(int id, int64_t node_count, int64_t tb_hits);
 // The node counts the helpers have published in the current search, summed.
 int64_t search_threads_node_count();
+// The node count thread id has published in the current search (its own slot).
+int64_t search_threads_node_count_of(int id);
 // The endgame-table hits the helpers have published in the current search, summed.
 int64_t search_threads_tb_hits();
 // Publishes the depth of the iteration thread id is starting.

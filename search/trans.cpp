@@ -4,14 +4,12 @@
 
 #include <atomic>
 #include <cassert>
-#include <climits>
 #include <cstddef>
 #include <cstring>
 
 #include "frontend/protocol.h"
 #include "frontend/util.h"
 #include "position/move.h"
-#include "search/search.h"
 #include "search/value.h"
 
 trans Trans[1];
@@ -49,14 +47,35 @@ static inline void trans_write_end(const trans * table, entry_t * entry) {
 // Counts one more entry of the current date, in the running thread's own
 // count: it alone writes it, so a relaxed load and store lose no increment,
 // cost what a plain increment does, and let the main thread read the count.
-static inline void trans_count_new(trans * table) {
-   std::atomic_ref<int> filled(table->count[Thread.id].filled);
+static inline void trans_count_new(trans * table, int thread) {
+   assert(thread >= 0 && thread < TransThreadsMax);
+   std::atomic_ref<int64_t> filled(table->count[thread].filled);
    filled.store(filled.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
 // Zeroes every thread's count; no search runs.
 static void trans_count_clear(trans * table) {
-   for (int id = 0; id < ThreadsMax; id++) table->count[id].filled = 0;
+   for (int id = 0; id < TransThreadsMax; id++) table->count[id].filled = 0;
+}
+
+// The check word of the entry's fields as they stand.
+static inline uint32_t trans_entry_check(const entry_t * entry) {
+   return trans_check(trans_get(entry->move, std::memory_order_acquire), trans_get(entry->min_depth, std::memory_order_acquire),
+                      trans_get(entry->max_depth, std::memory_order_acquire), trans_get(entry->min_value, std::memory_order_acquire),
+                      trans_get(entry->max_value, std::memory_order_acquire));
+}
+
+// The position lock of the entry: the stored lock, its check word taken off
+// while several threads search.
+static inline uint32_t trans_entry_lock(const trans * table, const entry_t * entry) {
+   uint32_t lock = trans_get(entry->lock, std::memory_order_acquire);
+   return table->concurrent ? lock ^ trans_entry_check(entry) : lock;
+}
+
+// Writes the entry's lock, with the check word of the fields just written
+// while several threads search (the last field of a write).
+static inline void trans_put_lock(const trans * table, entry_t * entry, uint32_t lock) {
+   trans_put(entry->lock, table->concurrent ? lock ^ trans_entry_check(entry) : lock);
 }
 
 void trans_init(trans * table) {
@@ -64,31 +83,91 @@ void trans_init(trans * table) {
    table->entries = nullptr;
    table->entry_count = 0;
    table->index_mask = 0;
-   table->concurrent = true;
+   table->concurrent = false;
 
    trans_clear(table);
 }
 
 void trans_set_concurrent(trans * table, bool concurrent) {
 
+   if (concurrent == table->concurrent) return;
+
    table->concurrent = concurrent;
+
+   // the check word goes on or off every lock: xor is its own inverse
+   for (uint64_t i = 0; i < table->entry_count; i++) {
+      entry_t * entry = &table->entries[i];
+      entry->lock ^= trans_entry_check(entry);
+   }
 }
 
-void trans_alloc(trans * table, uint32_t positions) {
+bool trans_retrieve_concurrent(trans * table, uint64_t key, int * move, int * min_depth, int * max_depth, int * min_value, int * max_value) {
 
-   assert(positions >= 1 && (positions & (positions - 1)) == 0);
+   uint32_t lock = uint32_t(key >> 32);
+   entry_t * entry = trans_cluster(table, key);
+
+   for (int i = 0; i < TransClusterSize; i++, entry++) {
+
+      // 1. the fields, read between two loads of the version
+      std::atomic_ref<uint8_t> version(entry->version);
+      uint8_t before = version.load(std::memory_order_acquire);
+
+      uint32_t entry_lock = trans_get(entry->lock, std::memory_order_acquire);
+      int entry_move = trans_get(entry->move, std::memory_order_acquire);
+      int entry_min_depth = trans_get(entry->min_depth, std::memory_order_acquire);
+      int entry_max_depth = trans_get(entry->max_depth, std::memory_order_acquire);
+      int entry_min_value = trans_get(entry->min_value, std::memory_order_acquire);
+      int entry_max_value = trans_get(entry->max_value, std::memory_order_acquire);
+
+      uint8_t after = version.load(std::memory_order_relaxed);
+
+      // 2. another position, or fields of two writes whose check word fails
+      if ((entry_lock ^ trans_check(entry_move, entry_min_depth, entry_max_depth, entry_min_value, entry_max_value)) != lock) continue;
+
+      // 3. the position, but a write was under way meanwhile: a miss
+      if ((before & 1) != 0 || after != before) return false;
+
+      // 4. refresh its date (not counted in hashfull) and return it
+      if (trans_get(entry->date) != table->date) trans_put(entry->date, uint8_t(table->date), std::memory_order_relaxed);
+
+      *move = entry_move;
+      *min_depth = entry_min_depth;
+      *max_depth = entry_max_depth;
+      *min_value = entry_min_value;
+      *max_value = entry_max_value;
+
+      return true;
+   }
+
+   return false;
+}
+
+void trans_alloc(trans * table, uint64_t positions) {
+
+   if (!trans_alloc_try(table, positions)) {
+      my_fatal("trans_alloc(): no memory for %llu MB of entries\n", (unsigned long long) (positions >> 16));
+   }
+}
+
+bool trans_alloc_try(trans * table, uint64_t positions) {
+
+   assert(positions >= 1 && positions <= TransPositionsMax && (positions & (positions - 1)) == 0);
+
+   // the new storage first, so that a size the system refuses leaves the old table in use
+   uint64_t entry_count = positions + TransClusterSize - 1;
+   entry_t * entries = static_cast<entry_t *>(my_malloc_try(size_t(entry_count) * sizeof(entry_t)));
+   if (entries == nullptr) return false;
 
    // a second allocation replaces the first rather than leaking it
    if (table->entries != nullptr) trans_free(table);
 
-   size_t bytes = (size_t(positions) + TransClusterSize - 1) * sizeof(entry_t);
-   if (bytes > size_t(INT_MAX)) my_fatal("trans_alloc(): table too large\n");
-
-   table->index_mask = positions - 1;
-   table->entry_count = positions + TransClusterSize - 1;
-   table->entries = static_cast<entry_t *>(my_malloc(int(bytes)));
+   table->index_mask = uint32_t(positions - 1);
+   table->entry_count = entry_count;
+   table->entries = entries;
 
    trans_clear(table);
+
+   return true;
 }
 
 void trans_free(trans * table) {
@@ -126,6 +205,13 @@ void trans_clear(trans * table) {
 
 #pragma GCC unroll 32
    for (size_t i = 0; i < count; i++) std::memcpy(&entries[i], &blank, sizeof(entry_t));
+
+   // an empty entry holds lock 0 in either mode (a second pass, so that the
+   // one-thread fill above stays a store of constants)
+   if (table->concurrent) {
+      uint32_t lock = trans_check(blank.move, blank.min_depth, blank.max_depth, blank.min_value, blank.max_value);
+      for (size_t i = 0; i < count; i++) entries[i].lock = lock;
+   }
 }
 
 void trans_inc_date(trans * table) {
@@ -141,7 +227,7 @@ static inline bool trans_is_new(const trans * table, const entry_t * entry) {
    return trans_get(entry->date) != table->date || trans_get(entry->depth) == DepthNone;
 }
 
-void trans_store(trans * table, uint64_t key, int move, int depth, int min_value, int max_value) {
+void trans_store(trans * table, uint64_t key, int move, int depth, int min_value, int max_value, int thread) {
 
    assert(trans_is_ok(table));
    assert(depth > DepthNone && depth <= 127);
@@ -157,16 +243,16 @@ void trans_store(trans * table, uint64_t key, int move, int depth, int min_value
    for (int i = 0; i < TransClusterSize; i++, entry++) {
 
       // 2. the position is there: each part is replaced only by a result of at least its depth
-      if (trans_get(entry->lock) == lock) {
+      if (trans_entry_lock(table, entry) == lock) {
 
          // another thread may have put another position here meanwhile
          if (!trans_write_begin(table, entry)) return;
-         if (trans_get(entry->lock) != lock) {
+         if (trans_entry_lock(table, entry) != lock) {
             trans_write_end(table, entry);
             return;
          }
 
-         if (trans_is_new(table, entry)) trans_count_new(table);
+         if (trans_is_new(table, entry)) trans_count_new(table, thread);
          trans_put(entry->date, uint8_t(table->date));
 
          if (depth > trans_get(entry->depth)) trans_put(entry->depth, int8_t(depth));
@@ -186,6 +272,8 @@ void trans_store(trans * table, uint64_t key, int move, int depth, int min_value
             trans_put(entry->max_depth, int8_t(depth));
          }
 
+         if (table->concurrent) trans_put_lock(table, entry, lock);
+
          trans_write_end(table, entry);
          return;
       }
@@ -204,9 +292,8 @@ void trans_store(trans * table, uint64_t key, int move, int depth, int min_value
 
    if (!trans_write_begin(table, entry)) return;
 
-   if (trans_is_new(table, entry)) trans_count_new(table);
+   if (trans_is_new(table, entry)) trans_count_new(table, thread);
 
-   trans_put(entry->lock, lock);
    trans_put(entry->depth, int8_t(depth));
    trans_put(entry->date, uint8_t(table->date));
    trans_put(entry->move, uint16_t(move));
@@ -215,16 +302,17 @@ void trans_store(trans * table, uint64_t key, int move, int depth, int min_value
    trans_put(entry->min_depth, int8_t(min_value > -ValueInf ? depth : DepthNone));
    trans_put(entry->max_value, int16_t(max_value));
    trans_put(entry->max_depth, int8_t(max_value < +ValueInf ? depth : DepthNone));
+   trans_put_lock(table, entry, lock);
 
    trans_write_end(table, entry);
 }
 
-int trans_filled(const trans * table) {
+int64_t trans_filled(const trans * table) {
 
-   int filled = 0;
+   int64_t filled = 0;
 
-   for (int id = 0; id < ThreadsMax; id++) {
-      filled += std::atomic_ref<int>(const_cast<int &>(table->count[id].filled)).load(std::memory_order_relaxed);
+   for (int id = 0; id < TransThreadsMax; id++) {
+      filled += std::atomic_ref<int64_t>(const_cast<int64_t &>(table->count[id].filled)).load(std::memory_order_relaxed);
    }
 
    return filled;
@@ -235,8 +323,8 @@ double trans_hashfull(const trans * table) {
    if (table->entry_count == 0) return 0.0;
 
    // two threads that wrote one entry at once may both have counted it
-   int filled = trans_filled(table);
-   if (uint32_t(filled) > table->entry_count) filled = int(table->entry_count);
+   uint64_t filled = uint64_t(trans_filled(table));
+   if (filled > table->entry_count) filled = table->entry_count;
 
    return double(filled) / double(table->entry_count) * 1000.0;
 }
@@ -253,7 +341,7 @@ bool trans_is_ok(const trans * table) {
    if (table->entry_count == 0) return false;
    // one index position (mask 0) is a valid, if tiny, table
    if (((table->index_mask + 1) & table->index_mask) != 0) return false;
-   if (table->entry_count != table->index_mask + TransClusterSize) return false;
+   if (table->entry_count != uint64_t(table->index_mask) + TransClusterSize) return false;
    if (table->date < 0 || table->date >= TransDateNb) return false;
 
    for (int d = 0; d < TransDateNb; d++) {

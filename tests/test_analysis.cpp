@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -129,8 +130,9 @@ std::set<std::string> legal_moves(const char * position) {
 
 // MultiPV k: after every iteration, lines 1 .. min(k, legal moves) in a
 // block before the iteration summary, with distinct legal first moves and
-// scores best first; bestmove is the move of line 1. A value below 1 or
-// not a number finds one line, and one line prints exactly what the
+// scores best first; bestmove is the move of line 1. A value below 1
+// finds one line (a value that is not a number is refused and the one
+// before, -3 here, stays), and one line prints exactly what the
 // default prints (no multipv field), as does a root with one line only.
 TEST(Analysis, MultiPvLines) {
 
@@ -164,6 +166,11 @@ TEST(Analysis, MultiPvLines) {
 
       search_t s = run(&d, { "ucinewgame", std::string("setoption name MultiPV value ") + c.value, c.position, go });
       ASSERT_FALSE(s.best.empty());
+
+      // a value that is not a number is refused with an info string, and the value before stays
+      const bool refused = !s.lines.empty() && s.lines.front().starts_with("info string setoption: MultiPV takes a whole number");
+      EXPECT_EQ(refused, std::string(c.value) == "many");
+      if (refused) s.lines.erase(s.lines.begin());
 
       if (c.lines == 1) {
          search_t p = run(&plain, { "ucinewgame", c.position, go });
@@ -214,6 +221,113 @@ TEST(Analysis, MultiPvLines) {
          EXPECT_LE(pv.multipv, c.lines) << line;
       }
    }
+
+   d.send_line("quit");
+   EXPECT_EQ(d.wait_exit(Answer), 0);
+   EXPECT_EQ(d.stderr_text(), "");
+}
+
+// What a PV line says of its move, the fields an interface shows: the depth,
+// the score with its bound, and the PV ("" for a line that is no PV line).
+std::string shown_record(const std::string & line) {
+   size_t score = line.find(" score ");
+   size_t time = line.find(" time ");
+   size_t pv = line.find(" pv ");
+   if (score == std::string::npos || time == std::string::npos || pv == std::string::npos) return "";
+   return "depth " + word_after(line, "depth") + line.substr(score, time - score) + line.substr(pv);
+}
+
+// With MultiPV k above 1, a new move on line 1 in mid-iteration comes with
+// all the lines, each move on one line: the new best first, the previous
+// best second, the other lines as they were shown (their depth, score and
+// PV unchanged) with the new best's old line taken out. An interface that
+// shows line I as its latest multipv I line thus never shows one move on
+// two lines, and a lone multipv 1 line only ever updates the move line 1
+// already shows.
+TEST(Analysis, MultiPvNeverShowsAMoveTwice) {
+
+   // positions whose best move changes in mid-iteration, at depth 1 and deeper
+   struct case_t { const char * position; int depth; };
+   const case_t cases[] = {
+      { "position fen rnbqkbnr/pp2pppp/3p4/2p5/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 0 3", 7 },
+      { "position fen r1bq1rk1/pp3ppp/2n1pn2/2bp4/8/2NBPN2/PP3PPP/R1BQ1RK1 w - - 0 9", 7 },
+      { "position fen 2r3k1/1q3ppp/p3p3/1p6/3P4/P3Q3/1P3PPP/2R3K1 w - - 0 25", 8 },
+      { Kiwipete, 5 },
+      { Endgame, 8 },
+   };
+
+   dialogue_t d;
+   start(&d);
+
+   int deep_changes = 0; // new best lines in mid-iteration past depth 1, over all cases
+
+   for (const case_t & c : cases) {
+      for (int k : { 2, 3, 5 }) {
+
+         SCOPED_TRACE(std::string(c.position) + ", MultiPV " + std::to_string(k));
+         int lines = std::min(k, int(legal_moves(c.position).size()));
+
+         search_t s = run(&d, { "ucinewgame", "setoption name MultiPV value " + std::to_string(k), c.position, "go depth " + std::to_string(c.depth) });
+         ASSERT_FALSE(s.best.empty());
+
+         std::vector<std::string> shown(k + 1); // by line number: the move the interface shows
+         std::map<std::string, std::string> last; // by move: its latest record
+
+         for (size_t i = 0; i < s.lines.size(); i++) {
+
+            if (!is_pv_line(s.lines[i]) || pv_line_of(s.lines[i]).multipv != 1) continue;
+
+            // the group: line 1, then lines 2, 3, ... in order
+            size_t end = i + 1;
+            while (end < s.lines.size() && is_pv_line(s.lines[end]) && pv_line_of(s.lines[end]).multipv == int(end - i) + 1) end++;
+            const std::string & line1 = s.lines[i];
+            SCOPED_TRACE(line1);
+            int depth = pv_line_of(line1).depth;
+            bool final_block = end < s.lines.size() && s.lines[end].starts_with("info depth " + std::to_string(depth) + " ") && s.lines[end].find(" nps ") != std::string::npos;
+            std::string first = pv_line_of(line1).first;
+
+            if (final_block) {
+               EXPECT_EQ(int(end - i), lines);
+               for (size_t j = i; j < end; j++) EXPECT_EQ(pv_line_of(s.lines[j]).depth, depth) << s.lines[j];
+            } else if (end - i == 1) {
+               // line 1 alone: its move stays, or it is the first line of the search
+               EXPECT_TRUE(shown[1].empty() || shown[1] == first) << "line 1 showed " << shown[1];
+            } else {
+               // a new best in mid-iteration: every line again, the old best second
+               EXPECT_NE(first, shown[1]);
+               EXPECT_EQ(pv_line_of(s.lines[i + 1]).first, shown[1]);
+               if (depth > 1) {
+                  EXPECT_EQ(int(end - i), lines);
+                  deep_changes++;
+               }
+               for (size_t j = i + 1; j < end; j++) {
+                  std::string move = pv_line_of(s.lines[j]).first;
+                  EXPECT_EQ(shown_record(s.lines[j]), last[move]) << "not as shown before: " << s.lines[j];
+               }
+            }
+
+            for (size_t j = i; j < end; j++) {
+               pv_line_t pv = pv_line_of(s.lines[j]);
+               ASSERT_LE(pv.multipv, k);
+               shown[pv.multipv] = pv.first;
+               last[pv.first] = shown_record(s.lines[j]);
+            }
+
+            std::set<std::string> distinct;
+            for (int n = 1; n <= k; n++) {
+               if (!shown[n].empty()) {
+                  EXPECT_TRUE(distinct.insert(shown[n]).second) << "line " << n << " repeats " << shown[n];
+               }
+            }
+
+            i = end - 1;
+         }
+
+         EXPECT_EQ(shown[1], s.best);
+      }
+   }
+
+   EXPECT_GT(deep_changes, 0) << "no case changes its best move in mid-iteration past depth 1";
 
    d.send_line("quit");
    EXPECT_EQ(d.wait_exit(Answer), 0);
@@ -359,7 +473,8 @@ TEST(Analysis, MoveOverheadLimits) {
 
    struct case_t { const char * overhead; const char * go; double soft; double hard; };
    const case_t cases[] = {
-      { "1000", "go wtime 60000", 56.0 / 30.0, 28.0 }, // the default: as it always was
+      { "100", "go wtime 60000", 56.9 / 30.0, 28.45 }, // the default
+      { "1000", "go wtime 60000", 56.0 / 30.0, 28.0 }, // the default before it was 100 ms
       { "0", "go wtime 60000", 57.0 / 30.0, 28.5 },
       { "50", "go wtime 60000", 56.95 / 30.0, 28.475 },
       { "10000", "go wtime 60000 winc 1000", (47.0 + 29.0) / 30.0, 38.0 },
@@ -380,7 +495,7 @@ TEST(Analysis, MoveOverheadLimits) {
       EXPECT_NEAR(SearchInput.hard_time_limit, c.hard, 1e-9);
    }
 
-   option_set("Move Overhead", "1000");
+   option_set("Move Overhead", "100");
 }
 
 // The same reserve seen in a dialogue: a reserve that takes the whole
@@ -389,7 +504,7 @@ TEST(Analysis, MoveOverheadInTheDialogue) {
 
    struct case_t { const char * overhead; int depth; };
    const case_t cases[] = {
-      { "1000", 3 }, { "0", 3 }, { "-5000", 3 }, { "junk", 3 },
+      { "1000", 3 }, { "0", 3 }, { "-5000", 3 }, { "junk", 3 }, // junk is refused: -5000 stays
       { "19000", 1 }, { "10000000", 1 },
    };
 
@@ -419,7 +534,8 @@ TEST(Analysis, ClearHash) {
    const case_t cases[] = {
       { { "setoption name Clear Hash" }, true },
       { { "setoption name clear hash value now" }, true },
-      { { "setoption name Clear Hash " }, false },
+      { { "setoption name  Clear \t Hash " }, true }, // the words of the name, at any spacing
+      { { "setoption name Clear Hashes" }, false },
       { { "setoption name MultiPV value 1" }, false },
       { { "isready" }, false },
       { { "ucinewgame" }, true },

@@ -28,6 +28,7 @@ long long bench_nodes(const std::string & engine, int depth) {
 
    int positions = 0;
    int terminal = 0;
+   int mated_nb = 0;
    long long nodes = -1;
    long long nodes_again = -2;
 
@@ -39,6 +40,11 @@ long long bench_nodes(const std::string & engine, int depth) {
          bool none = line.find(" depth 0 ") != std::string::npos;
          terminal += none;
          EXPECT_EQ(line.find(" bestmove 0000 ") != std::string::npos, none) << line;
+         // and score as the dialogue's depth 0 line does: mate 0 when mated, cp 0 when stalemated
+         bool mated = line.find(" score mate 0 ") != std::string::npos;
+         EXPECT_TRUE(!none || mated || line.find(" score cp 0 ") != std::string::npos) << line;
+         EXPECT_TRUE(!mated || none) << line;
+         mated_nb += mated;
       } else if (line.starts_with("Nodes searched: ")) {
          nodes = std::stoll(line.substr(16));
       } else if (line.find(" nodes ") != std::string::npos && line.find(" nps") != std::string::npos) {
@@ -50,6 +56,7 @@ long long bench_nodes(const std::string & engine, int depth) {
 
    EXPECT_EQ(positions, PositionNb);
    EXPECT_EQ(terminal, 2); // a mate and a stalemate
+   EXPECT_EQ(mated_nb, 1);
    EXPECT_EQ(nodes, nodes_again);
    EXPECT_GT(nodes, 0);
 

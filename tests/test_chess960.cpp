@@ -188,23 +188,27 @@ TEST(Chess960, CastlingFieldForms) {
 }
 
 TEST(Chess960, CastlingFieldErrorsAndStandardReading) {
-   // the Chess960 field still rejects text that is no right at all
-   const struct { const char * fen; int pos; } bad[] = {
-      { "4k3/8/8/8/8/8/8/R3K2R w KX - 0 1", 25 },
-      { "4k3/8/8/8/8/8/8/R3K2R w K1 - 0 1", 25 },
-      { "4k3/8/8/8/8/8/8/R3K2R w I - 0 1", 24 },
+   // the Chess960 field drops text that is no right at all, and keeps the rest
+   const struct { const char * fen; int flags; } odd[] = {
+      { "4k3/8/8/8/8/8/8/R3K2R w KX - 0 1", CastleWhiteKingSide },
+      { "4k3/8/8/8/8/8/8/R3K2R w K1 - 0 1", CastleWhiteKingSide },
+      { "4k3/8/8/8/8/8/8/R3K2R w I - 0 1", 0 },
+      { "4k3/8/8/8/8/8/8/R3K2R w -Q - 0 1", CastleWhiteQueenSide },
    };
-   for (const auto & c : bad) {
-      std::string message = "^board_from_fen\\(\\): bad FEN \\(pos=" + std::to_string(c.pos) + "\\)\n$";
-      EXPECT_EXIT(board_from_fen_chess960(&Board, c.fen), ::testing::ExitedWithCode(1), message) << c.fen;
+   for (const auto & c : odd) {
+      board_from_fen_chess960(&Board, c.fen);
+      EXPECT_EQ(Board.castle_flags, c.flags) << c.fen;
    }
    // the standard reader keeps its rules: KQkq only with king and rooks on
-   // their classical squares, no file letters
+   // their classical squares; the files of the corner rooks read as the same
+   // rights, and other file letters are dropped
    board_from_fen(&Board, "bqnbrkrn/pppppppp/8/8/8/8/PPPPPPPP/BQNBRKRN w KQkq - 0 1");
    EXPECT_EQ(Board.castle_flags, 0);
    EXPECT_FALSE(Board.chess960);
-   EXPECT_EXIT(board_from_fen(&Board, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1"), ::testing::ExitedWithCode(1),
-               "^board_from_fen\\(\\): bad FEN \\(pos=46\\)\n$");
+   board_from_fen(&Board, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1");
+   EXPECT_EQ(Board.castle_flags, CastleAll);
+   board_from_fen(&Board, "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w GBgb - 0 1");
+   EXPECT_EQ(Board.castle_flags, 0);
 }
 
 TEST(Chess960, CastlingRules) {

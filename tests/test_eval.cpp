@@ -841,17 +841,18 @@ TEST(EvalCommand, PrintsTheTermsAndTheFinalEvaluation) {
    }
 }
 
-TEST(EvalCommand, BadFenIsFatal) {
+// A FEN the engine cannot play: one line with the reason, status 1.
+TEST(EvalCommand, BadFenIsRefused) {
 
    for (const std::string & engine : dialogue_engines()) {
       dialogue_result_t result = dialogue_run(engine, { "eval", "rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1" }, {});
       EXPECT_EQ(result.status, 1) << engine;
-      EXPECT_EQ(result.err, "board_from_fen(): bad FEN (pos=18)\n") << engine;
+      EXPECT_EQ(result.err, "eval: the FEN cannot be played: the FEN board field has '9' on rank 6, neither a man nor a count of empty squares\n") << engine;
       EXPECT_TRUE(result.out.empty()) << engine;
 
       dialogue_result_t illegal = dialogue_run(engine, { "eval", "8/8/8/8/8/8/8/8 w - - 0 1" }, {});
       EXPECT_EQ(illegal.status, 1) << engine;
-      EXPECT_EQ(illegal.err, "board_init_list(): illegal position\n") << engine;
+      EXPECT_EQ(illegal.err, "eval: the FEN cannot be played: White has no king\n") << engine;
    }
 }
 

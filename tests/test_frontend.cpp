@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -31,9 +32,9 @@ const char * const Banner = "Quorvil 2.0 UCI by Brannoch";
 const std::vector<std::string> UciListing = {
    "id name Quorvil 2.0",
    "id author Brannoch",
-   "option name Hash type spin default 16 min 1 max 1024",
+   "option name Hash type spin default 16 min 1 max 65536",
    "option name Ponder type check default false",
-   "option name NullMove Pruning type combo default Fail High var Always var Fail High var Never",
+   "option name NullMove Pruning type combo default FailHigh var Always var FailHigh var Never",
    "option name NullMove Reduction type spin default 3 min 1 max 3",
    "option name Verification Search type combo default Endgame var Always var Endgame var Never",
    "option name Verification Reduction type spin default 5 min 1 max 6",
@@ -53,7 +54,7 @@ const std::vector<std::string> UciListing = {
    "option name Passed Pawns type spin default 100 min 0 max 400",
    "option name Threads type spin default 1 min 1 max 256",
    "option name MultiPV type spin default 1 min 1 max 500",
-   "option name Move Overhead type spin default 1000 min 0 max 10000",
+   "option name Move Overhead type spin default 100 min 0 max 10000",
    "option name Clear Hash type button",
    "option name UCI_Chess960 type check default false",
    "option name UCI_LimitStrength type check default false",
@@ -182,6 +183,31 @@ TEST(Util, AtollReadsTheLeadingNumber) {
    for (const auto & c : cases) EXPECT_EQ(my_atoll(c.text), c.value) << c.text;
 }
 
+TEST(Util, IntegerWordsAndQuotedText) {
+
+   struct { const char * text; bool integer; } words[] = {
+      { "0", true }, { "-7", true }, { "+42", true }, { "99999999999999999999999", true },
+      { "", false }, { "-", false }, { "+", false }, { "1e3", false }, { "5.5", false },
+      { "12abc", false }, { " 1", false }, { "1 ", false }, { "--1", false },
+   };
+   for (const auto & c : words) EXPECT_EQ(my_is_integer(c.text), c.integer) << '"' << c.text << '"';
+
+   // cut to the buffer with "..." at the cut, unprintable bytes as '?'
+   struct { std::string text; int size; const char * quoted; } quotes[] = {
+      { "short", 16, "short" },
+      { "exactly15chars!", 16, "exactly15chars!" },
+      { "sixteen chars!!!", 16, "sixteen char..." },
+      { "a\tb\x01\x7f\xc3\xa9", 16, "a?b????" },
+      { "abcdef", 3, ".." }, // no room for more than the cut
+      { "abcdef", 1, "" },
+   };
+   for (const auto & c : quotes) {
+      char quoted[32];
+      my_string_quote(quoted, c.size, c.text.c_str(), int(c.text.size()));
+      EXPECT_STREQ(quoted, c.quoted) << c.text;
+   }
+}
+
 TEST(Util, StringSetOwnsACopy) {
 
    const char * holder = NULL;
@@ -230,22 +256,44 @@ TEST(Util, TimerUsageAndElapsed) {
    my_timer_reset(&timer);
    EXPECT_EQ(my_timer_elapsed_real(&timer), 0.0);
    EXPECT_EQ(my_timer_elapsed_cpu(&timer), 0.0);
-   EXPECT_EQ(my_timer_cpu_usage(&timer), 0.0); // no wall time measured yet
+   EXPECT_EQ(my_timer_cpu_usage(&timer, 1), 0.0); // no wall time measured yet
 
    // more CPU than wall time is reported as exactly 1
    timer.elapsed_real = 1.0;
    timer.elapsed_cpu = 2.5;
-   EXPECT_EQ(my_timer_cpu_usage(&timer), 1.0);
+   EXPECT_EQ(my_timer_cpu_usage(&timer, 1), 1.0);
 
    timer.elapsed_cpu = 0.25;
-   EXPECT_DOUBLE_EQ(my_timer_cpu_usage(&timer), 0.25);
+   EXPECT_DOUBLE_EQ(my_timer_cpu_usage(&timer, 1), 0.25);
 
    // negative totals read as 0
    timer.elapsed_real = -3.0;
    timer.elapsed_cpu = -1.0;
    EXPECT_EQ(my_timer_elapsed_real(&timer), 0.0);
    EXPECT_EQ(my_timer_elapsed_cpu(&timer), 0.0);
-   EXPECT_EQ(my_timer_cpu_usage(&timer), 0.0);
+   EXPECT_EQ(my_timer_cpu_usage(&timer, 1), 0.0);
+
+   // the share of the cores given to the threads: CPU time over wall time
+   // times threads, held to 0 .. 1; fewer than one thread counts as one
+   struct share_t { double real; double cpu; int threads; double usage; };
+   const share_t shares[] = {
+      { 2.0, 1.5, 1, 0.75 },
+      { 2.0, 3.0, 1, 1.0 },
+      { 2.0, 3.0, 2, 0.75 },
+      { 2.0, 2.0, 4, 0.25 },
+      { 1.0, 8.0, 8, 1.0 },
+      { 1.0, 9.0, 8, 1.0 },
+      { 1.0, 0.5, 256, 0.5 / 256.0 },
+      { 4.0, 1.0, 0, 0.25 },
+      { 4.0, 1.0, -7, 0.25 },
+      { 0.0, 1.0, 2, 0.0 },
+      { 1.0, 0.0, 2, 0.0 },
+   };
+   for (const share_t & c : shares) {
+      timer.elapsed_real = c.real;
+      timer.elapsed_cpu = c.cpu;
+      EXPECT_DOUBLE_EQ(my_timer_cpu_usage(&timer, c.threads), c.usage) << c.cpu << " s over " << c.real << " s, " << c.threads << " threads";
+   }
 
    // a run adds to the totals and a stop clears the start fields
    my_timer_reset(&timer);
@@ -259,7 +307,7 @@ TEST(Util, TimerUsageAndElapsed) {
    EXPECT_EQ(timer.start_cpu, 0.0);
    EXPECT_GE(timer.elapsed_real, 0.0);
    EXPECT_GE(timer.elapsed_cpu, 0.0);
-   double usage = my_timer_cpu_usage(&timer);
+   double usage = my_timer_cpu_usage(&timer, 1);
    EXPECT_GE(usage, 0.0);
    EXPECT_LE(usage, 1.0);
 }
@@ -387,7 +435,7 @@ TEST(OptionDeathTest, GetOfAnUnknownNameIsFatal) {
 
 TEST(Protocol, HashIsBroughtWithinBounds) {
 
-   struct { int hash; uint32_t positions; } cases[] = {
+   struct { int hash; uint64_t positions; } cases[] = {
       { 16, 1u << 20 }, // 16 MB
       { 24, 1u << 20 }, // the largest power of two not above: 16 MB
       { 64, 1u << 22 },
@@ -397,9 +445,13 @@ TEST(Protocol, HashIsBroughtWithinBounds) {
       { 0, 1u << 16 }, // below the range, or not a number (reads as 0): 1 MB
       { -5, 1u << 16 },
       { INT_MIN, 1u << 16 },
-      { 1025, 1u << 26 }, // above the range: 1024 MB
-      { 4096, 1u << 26 },
-      { INT_MAX, 1u << 26 },
+      { 1025, 1u << 26 },
+      { 4096, 1u << 28 },
+      { 32768, uint64_t(1) << 31 },
+      { 65535, uint64_t(1) << 31 },
+      { 65536, uint64_t(1) << 32 }, // 64 GB: more positions than a uint32_t counts
+      { 65537, uint64_t(1) << 32 }, // above the range: 65536 MB
+      { INT_MAX, uint64_t(1) << 32 },
    };
 
    for (const auto & c : cases) EXPECT_EQ(init_trans_positions(c.hash), c.positions) << c.hash;
@@ -463,63 +515,52 @@ TEST(Frontend, SetoptionIsShownInTheListing) {
 
       EXPECT_TRUE(d.send_line("setoption name hash value 32"));
       EXPECT_TRUE(d.send_line("setoption name NULLMOVE PRUNING value Always"));
-      EXPECT_TRUE(d.send_line("setoption name Verification Search value Fail High Too"));
+      // a combo choice and a check value are stored as the listing declares them
+      EXPECT_TRUE(d.send_line("setoption name Verification Search value never"));
       EXPECT_TRUE(d.send_line("setoption name Ponder value Yes"));
-      EXPECT_TRUE(d.send_line("setoption name Contempt value 4")); // unknown: dropped
-      // the first "value " ends the name; the rest, blanks and all, is the value
-      EXPECT_TRUE(d.send_line("setoption name History Threshold value value 7"));
+      // a number outside the declared range is a number: stored and used as given
+      EXPECT_TRUE(d.send_line("setoption name History Threshold value 150"));
 
       std::vector<std::string> expected = UciListing;
-      expected[2] = "option name Hash type spin default 32 min 1 max 1024";
-      expected[3] = "option name Ponder type check default Yes";
-      expected[4] = "option name NullMove Pruning type combo default Always var Always var Fail High var Never";
-      expected[6] = "option name Verification Search type combo default Fail High Too var Always var Endgame var Never";
-      expected[11] = "option name History Threshold type spin default value 7 min 0 max 100";
+      expected[2] = "option name Hash type spin default 32 min 1 max 65536";
+      expected[3] = "option name Ponder type check default true";
+      expected[4] = "option name NullMove Pruning type combo default Always var Always var FailHigh var Never";
+      expected[6] = "option name Verification Search type combo default Never var Always var Endgame var Never";
+      expected[11] = "option name History Threshold type spin default 150 min 0 max 100";
       EXPECT_EQ(uci_listing(&d), expected);
 
       // a setoption after the tables are built is still stored and listed
       expect_ready(&d);
       EXPECT_TRUE(d.send_line("setoption name Hash value 8"));
-      expected[2] = "option name Hash type spin default 8 min 1 max 1024";
+      expected[2] = "option name Hash type spin default 8 min 1 max 65536";
       EXPECT_EQ(uci_listing(&d), expected);
    }
 }
 
-TEST(Frontend, UnknownAndMalformedLinesGetNoAnswer) {
+// Lines that ask for nothing get no answer: empty ones (blanks and tabs
+// only too), debug, stop and ponderhit with nothing running, ucinewgame,
+// a button pressed before the table exists.
+TEST(Frontend, SilentLinesGetNoAnswer) {
 
-   const std::vector<std::string> ignored = {
+   const std::vector<std::string> silent = {
       "",
-      "foo",
-      "go", // no blank after it
+      "\t",
+      "  \t  ",
       "debug",
       "debug on",
-      "UCI",
-      " uci",
-      "uci ",
-      "isready ",
-      "Isready",
-      "quit ",
       "stop", // nothing running, no move held back
+      "stop now",
       "ponderhit",
       "ucinewgame", // before the tables exist
-      "setoption",
-      "setoption name Hash",
-      "setoption name Hash value", // no blank after value
-      "setoption value 64 name Hash", // value before name
-      "setoption Hash value 64",
-      "setoption name value 64", // empty name
-      "setoption name MultiPV", // only a button goes without a value
-      "setoption name Move Overhead 50",
-      "setoption name  Hash value 64", // the name is " Hash": no blanks trimmed
-      "setoption name Hash  value 64", // the name is "Hash ": no blanks trimmed
-      "\t",
+      "ucinewgame\tplease",
+      "setoption name Clear Hash",
    };
 
    for (const std::string & bin : dialogue_engines()) {
       SCOPED_TRACE(bin);
       dialogue_t d;
       start_engine(&d, bin);
-      for (const std::string & line : ignored) EXPECT_TRUE(d.send_line(line)) << line;
+      for (const std::string & line : silent) EXPECT_TRUE(d.send_line(line)) << line;
       expect_ready(&d); // the very next line: nothing was answered before
       EXPECT_EQ(uci_listing(&d), UciListing); // no option changed
       EXPECT_TRUE(d.send_line("ucinewgame")); // with the tables built: still silent
@@ -529,6 +570,191 @@ TEST(Frontend, UnknownAndMalformedLinesGetNoAnswer) {
       EXPECT_EQ(d.wait_exit(), 0);
       EXPECT_EQ(d.stderr_text(), "");
    }
+}
+
+// What the engine says to a few lines, timing lines and the board rows of
+// "d" left out: every "info " line but "info string" and "info depth 0", and
+// the rows of men and files (the FEN and key lines stay).
+std::vector<std::string> answer_lines(const std::vector<std::string> & lines) {
+   std::vector<std::string> kept;
+   for (const std::string & line : lines) {
+      if (line.starts_with("info ") && !line.starts_with("info string ") && !line.starts_with("info depth 0 ")) continue;
+      if (line.size() == 18 && line[0] >= '1' && line[0] <= '8' && line[1] == ' ') continue;
+      if (line == "   a b c d e f g h") continue;
+      kept.push_back(line);
+   }
+   return kept;
+}
+
+// Malformed and oddly spaced lines: each gets exactly the expected answer
+// (a line ending in '*' is a prefix), nothing else, and the engine still
+// answers isready afterwards and ends with status 0 on quit.
+TEST(Frontend, OddLinesAreAnsweredAndTheDialogueGoesOn) {
+
+   const std::string refused = "info string go: no position to search, the last position command was refused";
+   const std::string position_refused = "info string position refused: ";
+   const std::string until = "; go answers bestmove 0000 until a position is set";
+   const std::string long_word(100, 'w');
+
+   struct case_t { std::vector<std::string> lines; std::vector<std::string> answer; };
+   const case_t cases[] = {
+      // blanks and tabs around and between the words; the first word is the command
+      { { " isready" }, { "readyok" } },
+      { { "\tisready \t " }, { "readyok" } },
+      { { "isready extra words" }, { "readyok" } },
+      { { " go depth 1" }, { "bestmove *" } },
+      { { "go\tdepth\t1\t" }, { "bestmove *" } },
+      { { "position\tstartpos  moves\te2e4   e7e5 ", "d" }, { "Fen: rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 1", "Key: *" } },
+      { { "setoption name  MultiPV \t value 2", "setoption name multipv value x" }, { "info string setoption: MultiPV takes a whole number, not \"x\"; it stays 2" } },
+      { { "setoption\tname\tmove\toverhead\tvalue\t50", "setoption name Move Overhead value 5 ms" }, { "info string setoption: Move Overhead takes a whole number, not \"5 ms\"; it stays 50" } },
+      // not a command
+      { { "foo bar" }, { "info string unknown command foo" } },
+      { { "UCI" }, { "info string unknown command UCI" } },
+      { { "isready_" }, { "info string unknown command isready_" } },
+      { { "go_depth_1" }, { "info string unknown command go_depth_1" } },
+      { { std::string("is\0ready", 8) }, { "info string unknown command is" } }, // a NUL ends the line's text
+      { { "\x01\x7f\xff" }, { "info string unknown command ???" } },
+      { { long_word }, { "info string unknown command " + long_word.substr(0, 44) + "..." } },
+      // setoption: names of any spacing and case, values it can take, refusals that keep the value
+      { { "setoption name Contempt value 4" }, { "info string setoption: no option is named Contempt" } },
+      { { "setoption name Contempt" }, { "info string setoption: no option is named Contempt" } },
+      { { "setoption" }, { "info string setoption: the command is setoption name NAME value VALUE" } },
+      { { "setoption Hash value 64" }, { "info string setoption: the command is setoption name NAME value VALUE" } },
+      { { "setoption value 64 name Hash" }, { "info string setoption: the command is setoption name NAME value VALUE" } },
+      { { "setoption name value 64" }, { "info string setoption: no option name" } },
+      { { "setoption name Hash" }, { "info string setoption: Hash needs a value" } },
+      { { "setoption name Hash value" }, { "info string setoption: Hash takes a whole number, not \"\"; it stays 16" } },
+      { { "setoption name Hash value lots" }, { "info string setoption: Hash takes a whole number, not \"lots\"; it stays 16" } },
+      { { "setoption name Hash value 12abc" }, { "info string setoption: Hash takes a whole number, not \"12abc\"; it stays 16" } },
+      { { "setoption name Threads value 1.5" }, { "info string setoption: Threads takes a whole number, not \"1.5\"; it stays 1" } },
+      { { "setoption name Ponder value maybe" }, { "info string setoption: Ponder takes true or false, not \"maybe\"; it stays false" } },
+      { { "setoption name ponder value YES", "setoption name Ponder value on" }, { "info string setoption: Ponder takes true or false, not \"on\"; it stays true" } },
+      { { "setoption name NullMove Pruning value Fail", "setoption name NullMove Pruning value Fail High Too" },
+        { "info string setoption: NullMove Pruning takes one of Always, FailHigh, Never, not \"Fail\"; it stays FailHigh",
+          "info string setoption: NullMove Pruning takes one of Always, FailHigh, Never, not \"Fail High Too\"; it stays FailHigh" } },
+      // the combo's two spellings: one word as listed, or the two words of old
+      { { "setoption name NullMove Pruning value never", "setoption name NullMove Pruning value fail high", "setoption name NullMove Pruning value ?" },
+        { "info string setoption: NullMove Pruning takes one of Always, FailHigh, Never, not \"?\"; it stays FailHigh" } },
+      { { "setoption name Verification Search value FailHigh" }, { "info string setoption: Verification Search takes one of Always, Endgame, Never, not \"FailHigh\"; it stays Endgame" } },
+      // lenient FENs: missing trailing fields, extra blanks, castling in any order, rights and en passant dropped
+      { { "position fen  4k3/8/8/8/8/8/8/4K2R   w \t K  -  0  1  ", "d" }, { "Fen: 4k3/8/8/8/8/8/8/4K2R w K - 0 1", "Key: *" } },
+      { { "position fen 4k3/8/8/8/8/8/8/4K2R", "d" }, { "Fen: 4k3/8/8/8/8/8/8/4K2R w - - 0 1", "Key: *" } },
+      { { "position fen 4k3/8/8/8/8/8/8/4K2R b", "d" }, { "Fen: 4k3/8/8/8/8/8/8/4K2R b - - 0 1", "Key: *" } },
+      { { "position fen 4k3/8/8/8/8/8/8/4K2R w K moves e1g1", "d" }, { "Fen: 4k3/8/8/8/8/8/8/5RK1 b - - 1 1", "Key: *" } },
+      { { "position fen r3k2r/8/8/8/8/8/8/R3K2R w kqKQ - 0 1", "d" }, { "Fen: r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1", "Key: *" } },
+      { { "position fen r3k2r/8/8/8/8/8/8/R3K2R w qxKk- - 0 1", "d" }, { "Fen: r3k2r/8/8/8/8/8/8/R3K2R w Kkq - 0 1", "Key: *" } },
+      { { "position fen 4k3/8/8/8/8/8/8/4K3 w KQkq - 0 1", "d" }, { "Fen: 4k3/8/8/8/8/8/8/4K3 w - - 0 1", "Key: *" } },
+      { { "position fen 4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "d" }, { "Fen: 4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1", "Key: *" } },
+      { { "position fen 4k3/8/8/3pP3/8/8/8/4K3 w - d3 0 1", "d" }, { "Fen: 4k3/8/8/3pP3/8/8/8/4K3 w - - 0 1", "Key: *" } },
+      { { "position fen 4k3/8/8/3p4/8/8/8/4K3 w - d6 0 1", "d" }, { "Fen: 4k3/8/8/3p4/8/8/8/4K3 w - - 0 1", "Key: *" } },
+      { { "position fen 4k3/8/8/3pP3/8/8/8/4K3 w - e9x 12x", "d" }, { "Fen: 4k3/8/8/3pP3/8/8/8/4K3 w - - 12 1", "Key: *" } },
+      // a board that cannot be played: refused, and go answers at once until a position is set
+      { { "position fen 8/8/8/8/8/8/8/8 w - - 0 1", "go depth 1" }, { position_refused + "White has no king" + until, refused, "bestmove 0000" } },
+      { { "position fen 4k3/8/8/8/8/8/8/3KK3", "go infinite" }, { position_refused + "White has more than one king" + until, refused, "bestmove 0000" } },
+      { { "position fen 4k2P/8/8/8/8/8/8/4K3 w - - 0 1", "go perft 1" }, { position_refused + "a white pawn stands on the first or last rank" + until, refused } },
+      { { "position fen 4k3/8/8/8/8/N7/PPPPPPPP/RNBQKBNR w - - 0 1" }, { position_refused + "White has more than 16 men" + until } },
+      { { "position fen 4k3/8/8/8/8/8/4R3/4K3 w - - 0 1" }, { position_refused + "the side not to move is in check" + until } },
+      { { "position fen rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1 moves e2e4" },
+        { position_refused + "the FEN board field has '9' on rank 6, neither a man nor a count of empty squares" + until } },
+      { { "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRR w" }, { position_refused + "rank 1 of the FEN board field has more than 8 squares" + until } },
+      { { "position fen rnbqkbnr/ppp" }, { position_refused + "rank 7 of the FEN board field has fewer than 8 squares" + until } },
+      { { "position fen 8/8/8/8" }, { position_refused + "the FEN board field has 4 ranks, not 8" + until } },
+      { { "position fen 8/8/8/8/8/8/8/8/8" }, { position_refused + "the FEN board field has more than 8 ranks" + until } },
+      { { "position fen rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1" }, { position_refused + "the FEN side to move is \"x\", not w or b" + until } },
+      { { "position fen" }, { position_refused + "the FEN has no board field" + until } },
+      { { "position fen moves e2e4" }, { position_refused + "the FEN has no board field" + until } },
+      { { "position fen 8/8/8/8/8/8/8/8", "d", "position startpos moves e2e4", "d" },
+        { position_refused + "White has no king" + until, "info string no position: the last position command was refused",
+          "Fen: rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", "Key: *" } },
+      // a refused FEN leaves the position as it was, for the position command after it
+      { { "position startpos moves d2d4", "position fen 8/8/8/8/8/8/8/8", "go depth 1", "position startpos", "go depth 1" },
+        { position_refused + "White has no king" + until, refused, "bestmove 0000", "bestmove *" } },
+      // a move list: the moves before the first that is not legal are played
+      { { "position startpos moves e2e4 e7e5 e1e3 g1f3", "d" },
+        { "info string position: move 3 of the list, e1e3, is not a legal move here; the position is the one before it",
+          "Fen: rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 1", "Key: *" } },
+      { { "position startpos moves e2e4 e7e5x", "d" },
+        { "info string position: move 2 of the list, e7e5x, is not a legal move here; the position is the one before it",
+          "Fen: rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", "Key: *" } },
+      { { "position startpos moves " + long_word },
+        { "info string position: move 1 of the list, " + long_word.substr(0, 36) + "..., is not a legal move here; the position is the one before it" } },
+      // go: a keyword without its number, or with a word that is not one, is skipped; the rest counts
+      { { "go wtime depth 1" }, { "info string go: wtime needs a number; skipped", "bestmove *" } },
+      { { "go depth 1 movetime" }, { "info string go: movetime needs a number; skipped", "bestmove *" } },
+      { { "go nodes abc depth 1" }, { "info string go: nodes abc is not a number; skipped", "bestmove *" } },
+      { { "go depth 1 wtime 1e3 btime 5.5" }, { "info string go: wtime 1e3 is not a number; skipped", "info string go: btime 5.5 is not a number; skipped", "bestmove *" } },
+      { { "go depth 1 nodes 99999999999999999999999 movestogo 99999999999999999999" }, { "bestmove *" } },
+      // go alone searches without a limit: a mated side answers at once
+      { { "position startpos moves f2f3 e7e5 g2g4 d8h4", "go" }, { "info depth 0 score mate 0", "bestmove 0000" } },
+      // bench and d are not taken while a move is held back
+      { { "position fen 8/8/8/4k3/8/8/8/4K3 w - - 0 1", "go infinite", "d", "bench 1", "stop" }, { "bestmove e1*" } },
+      { { "bench 0" }, { "info string bench depth must be a number from 1 to 63" } },
+      { { "bench deep" }, { "info string bench depth must be a number from 1 to 63" } },
+   };
+
+   for (const std::string & bin : dialogue_engines()) {
+      for (const case_t & c : cases) {
+
+         std::string trace = bin;
+         for (const std::string & line : c.lines) trace += " | " + line;
+         SCOPED_TRACE(trace);
+
+         dialogue_t d;
+         start_engine(&d, bin);
+         for (const std::string & line : c.lines) EXPECT_TRUE(d.send_line(line));
+         EXPECT_TRUE(d.send_line("isready"));
+
+         bool found = false;
+         std::vector<std::string> lines = d.read_until("readyok", DialogueTimeout, &found);
+         ASSERT_TRUE(found);
+         lines.pop_back();
+         // an isready among the lines is answered too; the last readyok is the one sent here
+         std::vector<std::string> answer = answer_lines(lines);
+         std::vector<std::string> expected = c.answer;
+         if (!expected.empty() && expected.back() == "readyok") expected.pop_back();
+
+         ASSERT_EQ(answer.size(), expected.size()) << testing::PrintToString(answer);
+         for (size_t i = 0; i < answer.size(); i++) {
+            const std::string & want = expected[i];
+            if (want.ends_with('*')) {
+               EXPECT_TRUE(answer[i].starts_with(want.substr(0, want.size() - 1))) << answer[i];
+            } else {
+               EXPECT_EQ(answer[i], want);
+            }
+         }
+
+         d.send_line("quit");
+         EXPECT_EQ(d.wait_exit(), 0);
+         EXPECT_EQ(d.stderr_text(), "");
+      }
+   }
+}
+
+// go reads its words at any spacing: depth 3 after tabs searches to depth 3,
+// and the same search as without them.
+TEST(Frontend, GoWordsAtAnySpacing) {
+
+   dialogue_t d;
+   start_engine(&d, QUORVIL_BIN);
+   std::vector<std::vector<std::string>> answers;
+   for (const char * go : { "go depth 3", "go\tdepth\t3", "  go   depth \t 3  " }) {
+      SCOPED_TRACE(go);
+      EXPECT_TRUE(d.send_line("ucinewgame"));
+      EXPECT_TRUE(d.send_line("position startpos"));
+      EXPECT_TRUE(d.send_line(go));
+      bool found = false;
+      std::vector<std::string> lines = d.read_until("bestmove", DialogueTimeout, &found);
+      ASSERT_TRUE(found);
+      EXPECT_NE(std::find(lines.begin(), lines.end(), "info depth 3"), lines.end());
+      EXPECT_EQ(std::find(lines.begin(), lines.end(), "info depth 4"), lines.end());
+      std::vector<std::string> kept;
+      for (const std::string & line : lines) {
+         if (!line.starts_with("info time ")) kept.push_back(line.substr(0, line.find(" time "))); // timings aside
+      }
+      answers.push_back(kept);
+   }
+   EXPECT_EQ(answers[1], answers[0]);
+   EXPECT_EQ(answers[2], answers[0]);
 }
 
 TEST(Frontend, QuitAndEndOfInputExitWithZero) {
@@ -542,6 +768,11 @@ TEST(Frontend, QuitAndEndOfInputExitWithZero) {
       EXPECT_EQ(r.status, 0);
       EXPECT_EQ(r.err, "");
 
+      // quit is the first word of the line
+      r = dialogue_run(bin, {}, { " quit now", "isready" });
+      EXPECT_EQ(r.out, std::vector<std::string>({ Banner }));
+      EXPECT_EQ(r.status, 0);
+
       // end of input, also in the middle of a line
       r = dialogue_run(bin, {}, {});
       EXPECT_EQ(r.out, std::vector<std::string>({ Banner }));
@@ -553,7 +784,8 @@ TEST(Frontend, QuitAndEndOfInputExitWithZero) {
       EXPECT_EQ(d.read_line().value_or("<none>"), "readyok");
       d.close_input();
       EXPECT_EQ(d.wait_exit(), 0);
-      EXPECT_TRUE(d.read_all().empty()); // the unfinished "isrea" is not isready
+      // the unfinished "isrea" is a line of its own, not isready
+      EXPECT_EQ(d.read_all(), std::vector<std::string>({ "info string unknown command isrea" }));
    }
 }
 
@@ -562,14 +794,10 @@ TEST(Frontend, FatalErrorsPrintOneLineAndExitWithOne) {
    for (const std::string & bin : dialogue_engines()) {
       SCOPED_TRACE(bin);
 
-      // a go keyword without its argument
-      dialogue_result_t r = dialogue_run(bin, {}, { "isready", "go depth", "isready" });
-      EXPECT_EQ(r.out, std::vector<std::string>({ Banner, "readyok" }));
-      EXPECT_EQ(r.err, "parse_go(): missing argument\n");
-      EXPECT_EQ(r.status, 1);
-
-      // standard input that cannot be read (a directory): the input service fails
-      r = dialogue_run("/bin/sh", { "-c", "exec \"$0\" < /", bin }, {});
+      // no line from the interface is fatal (a go keyword without its
+      // argument is skipped); standard input that cannot be read (a
+      // directory) is a fault of the system, and the input service fails
+      dialogue_result_t r = dialogue_run("/bin/sh", { "-c", "exec \"$0\" < /", bin }, {});
       EXPECT_EQ(r.out, std::vector<std::string>({ Banner }));
       EXPECT_EQ(r.err.rfind("my_file_read_line(): fgets(): ", 0), 0u) << r.err;
       EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
@@ -581,7 +809,7 @@ TEST(Frontend, FatalErrorsPrintOneLineAndExitWithOne) {
 // says what is wrong, shows the usage and exits with 2; neither reads input.
 TEST(Frontend, HelpAndUsageErrors) {
 
-   const std::string generic_usage = "usage: quorvil [perft [--chess960] DEPTH [FEN] | eval [FEN] | bench [DEPTH] | --help]";
+   const std::string generic_usage = "usage: quorvil [perft [--chess960] DEPTH [FEN] | eval [FEN] | bench [DEPTH] | --help | --version]";
 
    std::vector<std::string> help;
    for (const std::string & bin : dialogue_engines()) {
@@ -592,7 +820,7 @@ TEST(Frontend, HelpAndUsageErrors) {
          EXPECT_EQ(r.err, "");
          ASSERT_FALSE(r.out.empty());
          EXPECT_EQ(r.out.front(), "Quorvil 2.0, a UCI chess engine by Brannoch.");
-         for (const char * usage : { "usage: quorvil ", "       quorvil perft [--chess960] DEPTH [FEN] ", "       quorvil eval [FEN] ", "       quorvil bench [DEPTH] ", "       quorvil --help | -h " }) {
+         for (const char * usage : { "usage: quorvil ", "       quorvil perft [--chess960] DEPTH [FEN] ", "       quorvil eval [FEN] ", "       quorvil bench [DEPTH] ", "       quorvil --help | -h ", "       quorvil --version " }) {
             EXPECT_TRUE(std::any_of(r.out.begin(), r.out.end(), [usage](const std::string & line) { return line.starts_with(usage); })) << usage;
          }
          EXPECT_EQ(std::count(r.out.begin(), r.out.end(), "uciok"), 0); // the dialogue did not start
@@ -614,7 +842,8 @@ TEST(Frontend, HelpAndUsageErrors) {
       { { "foo" }, "quorvil: unknown argument \"foo\"", generic_usage },
       { { "" }, "quorvil: unknown argument \"\"", generic_usage },
       { { "Perft", "1" }, "quorvil: unknown argument \"Perft\"", generic_usage },
-      { { "--version" }, "quorvil: unknown argument \"--version\"", generic_usage },
+      { { "--version", "x" }, "quorvil: --version takes no arguments", generic_usage },
+      { { "-v" }, "quorvil: unknown argument \"-v\"", generic_usage },
       { { "eval", fen_fields[0], fen_fields[1], fen_fields[2], fen_fields[3], fen_fields[4], fen_fields[5], "7" }, "eval: too many arguments: a FEN has at most 6 fields", "usage: quorvil eval [FEN]" },
       { { "eval", "8/8/8/8/8/8/8/K6k w - - 0 1 moves a1a2" }, "eval: too many arguments: a FEN has at most 6 fields", "usage: quorvil eval [FEN]" },
    };
@@ -626,6 +855,15 @@ TEST(Frontend, HelpAndUsageErrors) {
       EXPECT_EQ(r.status, 2);
       EXPECT_TRUE(r.out.empty()); // no banner, no answer to the input
       EXPECT_EQ(r.err, std::string(c.message) + "\n" + c.usage + "\n");
+   }
+
+   // --version: the banner's name and version, and nothing else
+   for (const std::string & bin : dialogue_engines()) {
+      dialogue_result_t r = dialogue_run(bin, { "--version" }, { "uci" });
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.err, "");
+      EXPECT_EQ(r.out, std::vector<std::string>({ "Quorvil 2.0" }));
+      EXPECT_EQ(std::string(Banner).rfind(r.out.front() + " ", 0), 0u);
    }
 
    // six fields, as separate arguments or as one, are a FEN the tools read
@@ -708,27 +946,42 @@ TEST(Frontend, LongLinesAreReadInPieces) {
       start_engine(&d, bin);
 
       // 65535 characters fill the buffer; the rest of the line is a line of its own
+      const std::string unknown_x = "info string unknown command " + std::string(44, 'x') + "...";
       ASSERT_TRUE(d.send_line(std::string(LineSize - 1, 'x') + "isready"));
+      EXPECT_EQ(d.read_line().value_or("<none>"), unknown_x);
       EXPECT_EQ(d.read_line().value_or("<none>"), "readyok");
 
       // the same at the very edge: the piece after the buffer is just the newline
       ASSERT_TRUE(d.send_line(std::string(LineSize - 1, 'y')));
-      // a junk line of several buffers, none of whose pieces is a command
+      // a junk line of several buffers: each of its four pieces is a word that is no command
       ASSERT_TRUE(d.send_line(std::string(3 * LineSize + 17, 'z')));
-      // a long option value is stored whole ...
-      ASSERT_TRUE(d.send_line("setoption name Ponder value " + std::string(5000, 'p')));
-      expect_ready(&d);
+      // a long value that is no number is refused, and named only in part
+      ASSERT_TRUE(d.send_line("setoption name Hash value " + std::string(5000, 'p')));
+      ASSERT_TRUE(d.send_line("isready"));
+      bool found = false;
+      std::vector<std::string> lines = d.read_until("readyok", DialogueTimeout, &found);
+      ASSERT_TRUE(found);
+      const std::string unknown_z = "info string unknown command " + std::string(44, 'z') + "...";
+      EXPECT_EQ(lines, std::vector<std::string>({ "info string unknown command " + std::string(44, 'y') + "...",
+                                                  unknown_z, unknown_z, unknown_z, "info string unknown command " + std::string(20, 'z'),
+                                                  "info string setoption: Hash takes a whole number, not \"" + std::string(44, 'p') + "...\"; it stays 16",
+                                                  "readyok" }));
+      EXPECT_EQ(uci_listing(&d), UciListing);
 
-      // ... and its listing is cut at the output buffer, as one line
+#if defined(QUORVIL_SYZYGY)
+      // a long string value is stored whole, and its listing is cut at the output buffer, as one line
+      ASSERT_TRUE(d.send_line("setoption name SyzygyPath value " + std::string(5000, 'p')));
       std::vector<std::string> listing = uci_listing(&d);
       ASSERT_EQ(listing.size(), UciListing.size());
-      const std::string prefix = "option name Ponder type check default ";
-      EXPECT_EQ(listing[3], prefix + std::string(SendSize - 1 - prefix.size(), 'p'));
+      const std::string prefix = "option name SyzygyPath type string default ";
       for (size_t i = 0; i < listing.size(); i++) {
-         if (i != 3) {
+         if (UciListing[i].starts_with(prefix)) {
+            EXPECT_EQ(listing[i], prefix + std::string(SendSize - 1 - prefix.size(), 'p'));
+         } else {
             EXPECT_EQ(listing[i], UciListing[i]);
          }
       }
+#endif
 
       d.close_input();
       EXPECT_EQ(d.wait_exit(), 0);
@@ -822,7 +1075,7 @@ TEST(Frontend, HashTakesEffectAtTheNextIdleCommand) {
       { "the default", {}, 16 },
       { "1 before the first isready", { hash_1 }, 1 },
       { "64 before the first isready", { hash_64 }, 64 },
-      { "not a number: the lower bound", { "setoption name Hash value lots" }, 1 },
+      { "not a number: refused, the size stays", { "setoption name Hash value lots" }, 16 },
       { "below the range: the lower bound", { "setoption name Hash value -3" }, 1 },
       { "64 after the first isready", { "isready", hash_64 }, 64 },
       { "64, then 1 at the next isready", { hash_64, "isready", hash_1 }, 1 },
@@ -851,5 +1104,82 @@ TEST(Frontend, HashTakesEffectAtTheNextIdleCommand) {
             EXPECT_LT(table_kb, c.megabytes * 1024 + 4 * 1024);
          }
       }
+   }
+}
+
+// The lines of a corpus file as a dialogue test feeds them: quit left out (it
+// ends the dialogue by design), and a Hash above 16 MB or Threads above 4
+// held there, so that the test stays light; every other line as it is.
+std::vector<std::string> corpus_lines(const std::filesystem::path & file) {
+   std::ifstream in(file, std::ios::binary);
+   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+   std::vector<std::string> lines;
+   size_t start = 0;
+   while (start < text.size()) {
+      size_t end = text.find('\n', start);
+      if (end == std::string::npos) end = text.size();
+      std::string line = text.substr(start, end - start);
+      start = end + 1;
+      std::string plain = line;
+      std::replace(plain.begin(), plain.end(), '\t', ' ');
+      size_t first = plain.find_first_not_of(' ');
+      if (first != std::string::npos && plain.compare(first, 4, "quit") == 0) continue;
+      for (const auto & [name, most] : { std::pair<std::string, long long>("setoption name Hash value ", 16), { "setoption name Threads value ", 4 } }) {
+         if (plain.compare(0, name.size(), name) == 0 && atoll(plain.c_str() + name.size()) > most) line = name + std::to_string(most);
+      }
+      lines.push_back(line);
+   }
+   return lines;
+}
+
+// Not a line of the fuzz corpus ends the engine: each loop corpus file fed
+// as a dialogue, each FEN corpus file as a position with a short search, each
+// position corpus file as a move list; after each the engine answers isready
+// and ends with status 0 on quit, with nothing on standard error.
+TEST(Frontend, NoCorpusLineEndsTheEngine) {
+
+   namespace fs = std::filesystem;
+   const fs::path corpus = QUORVIL_FUZZ_CORPUS_DIR;
+
+   std::vector<std::pair<std::string, std::vector<std::string>>> dialogues;
+   std::vector<fs::path> files;
+   for (const auto & entry : fs::directory_iterator(corpus / "loop")) files.push_back(entry.path());
+   std::sort(files.begin(), files.end());
+   for (const fs::path & file : files) dialogues.push_back({ file.filename().string(), corpus_lines(file) });
+   ASSERT_GE(dialogues.size(), 20u);
+
+   for (const char * kind : { "fen", "position" }) {
+      std::vector<std::string> lines;
+      for (const auto & entry : fs::directory_iterator(corpus / kind)) {
+         for (const std::string & text : corpus_lines(entry.path())) {
+            const std::string head = std::string(kind) == "fen" ? "position fen " : "position startpos moves ";
+            for (const char * chess960 : { "false", "true" }) {
+               lines.push_back(std::string("setoption name UCI_Chess960 value ") + chess960);
+               lines.push_back(head + text);
+               lines.push_back("go depth 1");
+            }
+         }
+      }
+      ASSERT_FALSE(lines.empty());
+      dialogues.push_back({ kind, lines });
+   }
+
+   for (const auto & [name, lines] : dialogues) {
+      SCOPED_TRACE(name);
+      dialogue_t d;
+      start_engine(&d, QUORVIL_BIN);
+      for (const std::string & line : lines) ASSERT_TRUE(d.send_line(line));
+      // an infinite search or a held move ends with stop; a word that is no
+      // command marks the end, and isready must still be answered after it
+      ASSERT_TRUE(d.send_line("stop"));
+      ASSERT_TRUE(d.send_line("corpus-end"));
+      ASSERT_TRUE(d.send_line("isready"));
+      bool found = false;
+      d.read_until("info string unknown command corpus-end", 120.0, &found);
+      EXPECT_TRUE(found);
+      EXPECT_EQ(d.read_line(DialogueTimeout).value_or("<none>"), "readyok");
+      d.send_line("quit");
+      EXPECT_EQ(d.wait_exit(120.0), 0);
+      EXPECT_EQ(d.stderr_text(), "");
    }
 }

@@ -133,7 +133,7 @@ TEST(Perft, SuitePositionsRefusedBySetUp) {
    for (const char * fen : RefusedBySetUp) {
       const dialogue_result_t run = dialogue_run(QUORVIL_BIN, { "perft", "1", fen }, {});
       EXPECT_EQ(run.status, 1) << fen;
-      EXPECT_EQ(run.err, "board_init_list(): illegal position\n") << fen;
+      EXPECT_EQ(run.err, "perft: the FEN cannot be played: the side not to move is in check\n") << fen;
    }
 }
 
@@ -221,9 +221,10 @@ TEST(Perft, CommandErrors) {
       { { "perft", "1", "8/8/8/8/8/8/8/K6k", "w", "-", "-", "0", "1", "e2e4" }, 2, "perft: too many arguments: a FEN has at most 6 fields" },
       { { "perft", "1", "8/8/8/8/8/8/8/K6k w - - 0 1 moves" }, 2, "perft: too many arguments: a FEN has at most 6 fields" },
       { { "perft", "1", "8/8/8/8/8/8/8/K6k w - -", "0 1", "x" }, 2, "perft: too many arguments: a FEN has at most 6 fields" },
-      // a FEN the engine cannot use is fatal, as in the dialogue
-      { { "perft", "1", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq - 0 1" }, 1, "board_from_fen(): bad FEN (pos=42)" },
-      { { "perft", "1", "8/8/8/8/8/8/8/8", "w", "-", "-", "0", "1" }, 1, "board_init_list(): illegal position" },
+      // a FEN the engine cannot play: the reason the position command gives, and status 1
+      { { "perft", "1", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq - 0 1" }, 1, "perft: the FEN cannot be played: the FEN board field has 'X' on rank 1, neither a man nor a count of empty squares\n" },
+      { { "perft", "1", "8/8/8/8/8/8/8/8", "w", "-", "-", "0", "1" }, 1, "perft: the FEN cannot be played: White has no king\n" },
+      { { "perft", "--chess960", "1", "8/8/8/8" }, 1, "perft: the FEN cannot be played: the FEN board field has 4 ranks, not 8\n" },
    };
    for (const command_error_t & c : cases) {
       std::vector<std::string> args = c.args;

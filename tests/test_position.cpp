@@ -359,57 +359,94 @@ TEST(Board, SixteenMenAccepted) {
    EXPECT_EQ(board_check(board), "");
 }
 
-using BoardDeathTest = ::testing::Test;
-
-TEST(BoardDeathTest, IllegalPositions) {
-   const char * const cases[] = {
-      "8/8/8/8/8/8/8/8 w - - 0 1", // no kings: reaches set-up, not the reader
-      "8/8/8/8/8/8/8/4K3 w - - 0 1", // no black king
-      "4k3/8/8/8/8/8/8/3KK3 w - - 0 1", // two white kings
-      "4k2P/8/8/8/8/8/8/4K3 w - - 0 1", // pawn on h8
-      "4k3/8/8/8/8/8/8/p3K3 w - - 0 1", // pawn on a1
-      "4k3/8/8/8/8/P7/PPPPPPPP/4K3 w - - 0 1", // nine white pawns
-      "4k3/8/8/8/8/8/4R3/4K3 w - - 0 1", // the side not to move is in check
-      "4k3/8/8/8/8/N7/PPPPPPPP/RNBQKBNR w - - 0 1", // seventeen white men
-      "4k3/8/8/8/8/NNNNNNNN/NNNNNNNN/NNNK4 w - - 0 1", // more than sixteen pieces
-      "4k3/8/3N4/1B6/8/8/4R3/K7 b - - 0 1", // checked by three men at once
+// A board that cannot be played is refused with the reason; the fatal reader
+// used inside the engine stops on it with that reason in one line.
+TEST(Board, IllegalPositionsAreRefused) {
+   struct { const char * fen; const char * reason; } cases[] = {
+      { "8/8/8/8/8/8/8/8 w - - 0 1", "White has no king" }, // no kings: reaches set-up, not the reader
+      { "8/8/8/8/8/8/8/4K3 w - - 0 1", "Black has no king" },
+      { "4k3/8/8/8/8/8/8/3KK3 w - - 0 1", "White has more than one king" },
+      { "3kk3/8/8/8/8/8/8/4K3 w - - 0 1", "Black has more than one king" },
+      { "4k2P/8/8/8/8/8/8/4K3 w - - 0 1", "a white pawn stands on the first or last rank" }, // pawn on h8
+      { "4k3/8/8/8/8/8/8/p3K3 w - - 0 1", "a black pawn stands on the first or last rank" }, // pawn on a1
+      { "4k3/8/8/8/8/P7/PPPPPPPP/4K3 w - - 0 1", "White has more than 8 pawns" },
+      { "4k3/8/8/8/8/8/4R3/4K3 w - - 0 1", "the side not to move is in check" },
+      { "4k3/8/8/8/8/N7/PPPPPPPP/RNBQKBNR w - - 0 1", "White has more than 16 men" }, // seventeen white men
+      { "4k3/8/8/8/8/NNNNNNNN/NNNNNNNN/NNNK4 w - - 0 1", "White has more than 16 men" }, // more than sixteen pieces
+      { "4k3/8/3N4/1B6/8/8/4R3/K7 b - - 0 1", "the side to move is in check from more than two men" },
    };
-   for (const char * fen : cases) {
-      EXPECT_EXIT(board_from_fen(&Board, fen), ::testing::ExitedWithCode(1), "^board_init_list\\(\\): illegal position\n$") << fen;
+   for (const auto & c : cases) {
+      char error[FenErrorSize];
+      EXPECT_FALSE(board_read_fen(&Board, c.fen, false, error)) << c.fen;
+      EXPECT_STREQ(error, c.reason) << c.fen;
+      EXPECT_FALSE(board_read_fen(&Board, c.fen, true, error)) << c.fen;
+      EXPECT_STREQ(error, c.reason) << c.fen;
    }
+   EXPECT_EXIT(board_from_fen(&Board, cases[0].fen), ::testing::ExitedWithCode(1), "^board_from_fen\\(\\): White has no king\n$");
 }
 
 // ---------------------------------------------------------------- FEN
 
-TEST(FenDeathTest, MalformedTexts) {
-   struct { const char * fen; int pos; } cases[] = {
-      { "rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 18 },
-      { "rnbqkbnr/pppppppp/0/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 18 },
-      { "rnbqkbnr/pppppppp/45/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 19 },
-      { "rnbqkbnr/pppppppp/7/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 19 },
-      { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRR w KQkq - 0 1", 43 },
-      { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/ w KQkq - 0 1", 43 },
-      { "rnbqkbnr/ppp", 12 },
-      { "", 0 },
-      { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq - 0 1", 42 },
-      { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", 43 },
-      { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1", 44 },
-      { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w", 45 },
-      { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR wKQkq - 0 1", 45 },
-      { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w qk - 0 1", 47 },
-      { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KK - 0 1", 47 },
-      { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkqx - 0 1", 50 },
-      { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w -- - 0 1", 47 },
-      { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq", 50 },
-      { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq e6 0 1", 52 },
-      { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e3 0 1", 52 },
-      { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq i6 0 1", 51 },
-      { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e", 52 },
-      { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq ", 51 },
+// Texts whose board field is broken, or whose side to move is no side, are
+// refused with the reason; the rest of a FEN is read leniently (below).
+TEST(Fen, BrokenTextsAreRefused) {
+   struct { const char * fen; const char * reason; } cases[] = {
+      { "rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "the FEN board field has '9' on rank 6, neither a man nor a count of empty squares" },
+      { "rnbqkbnr/pppppppp/0/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "the FEN board field has '0' on rank 6, neither a man nor a count of empty squares" },
+      { "rnbqkbnr/pppppppp/45/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "rank 6 of the FEN board field has more than 8 squares" },
+      { "rnbqkbnr/pppppppp/7/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "rank 6 of the FEN board field has fewer than 8 squares" },
+      { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNRR w KQkq - 0 1", "rank 1 of the FEN board field has more than 8 squares" },
+      { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR/ w KQkq - 0 1", "the FEN board field has more than 8 ranks" },
+      { "rnbqkbnr/ppp", "rank 7 of the FEN board field has fewer than 8 squares" },
+      { "rnbqkbnr//8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "rank 7 of the FEN board field has fewer than 8 squares" },
+      { "rnbqkbnr/pppppppp/8/8", "the FEN board field has 4 ranks, not 8" },
+      { "", "the FEN has no board field" },
+      { " \t ", "the FEN has no board field" },
+      { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNX w KQkq - 0 1", "the FEN board field has 'X' on rank 1, neither a man nor a count of empty squares" },
+      { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBN\x01 w KQkq - 0 1", "the FEN board field has the byte 0x01 on rank 1, neither a man nor a count of empty squares" },
+      { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR x KQkq - 0 1", "the FEN side to move is \"x\", not w or b" },
+      { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR wKQkq - 0 1", "the FEN side to move is \"wKQkq\", not w or b" },
    };
    for (const auto & c : cases) {
-      std::string message = "^board_from_fen\\(\\): bad FEN \\(pos=" + std::to_string(c.pos) + "\\)\n$";
-      EXPECT_EXIT(board_from_fen(&Board, c.fen), ::testing::ExitedWithCode(1), message) << c.fen;
+      char error[FenErrorSize];
+      EXPECT_FALSE(board_read_fen(&Board, c.fen, false, error)) << c.fen;
+      EXPECT_STREQ(error, c.reason) << c.fen;
+   }
+   EXPECT_EXIT(board_from_fen(&Board, cases[0].fen), ::testing::ExitedWithCode(1), "^board_from_fen\\(\\): the FEN board field has '9' on rank 6, neither a man nor a count of empty squares\n$");
+}
+
+// Lenient reading: missing trailing fields take "w - - 0 1", any run of
+// blanks and tabs separates the fields, castling letters come in any order,
+// and text of the castling and en-passant fields that names nothing playable
+// is dropped; each reads as the FEN written beside it.
+TEST(Fen, LenientTextsReadAsTheUsualFen) {
+   struct { const char * fen; const char * read; } cases[] = {
+      { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1" },
+      { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b - - 0 1" },
+      { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR W KQkq", StartFen },
+      { "  rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR \t w  KQkq\t- 0   1  ", StartFen },
+      { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w qkQK - 0 1", StartFen },
+      { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KK - 0 1", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w K - 0 1" },
+      { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w -- - 0 1", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w - - 0 1" },
+      { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkqx - 0 1", StartFen },
+      { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w HAha - 0 1", StartFen }, // the files of the corner rooks
+      { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq e6 0 1", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq - 0 1" },
+      { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e3 0 1", StartFen },
+      { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq i6 0 1", StartFen },
+      { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq e", StartFen },
+      { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq ", StartFen },
+      { "rnbqkbnr/pppp1ppp/8/3Pp3/8/8/PPP1PPPP/RNBQKBNR w KQkq e6 0 1", "rnbqkbnr/pppp1ppp/8/3Pp3/8/8/PPP1PPPP/RNBQKBNR w KQkq e6 0 1" },
+      { "rnbqkbnr/pppp1ppp/8/3Pp3/8/8/PPP1PPPP/RNBQKBNR w KQkq e3 0 1", "rnbqkbnr/pppp1ppp/8/3Pp3/8/8/PPP1PPPP/RNBQKBNR w KQkq - 0 1" }, // the wrong rank
+      { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 12 40 extra words", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 12 1" },
+   };
+   for (const auto & c : cases) {
+      char error[FenErrorSize];
+      ASSERT_TRUE(board_read_fen(&Board, c.fen, false, error)) << c.fen << ": " << error;
+      EXPECT_STREQ(error, "") << c.fen;
+      char text[FenSize];
+      ASSERT_TRUE(board_to_fen(&Board, text, FenSize));
+      EXPECT_STREQ(text, c.read) << c.fen;
+      EXPECT_EQ(board_check(&Board), "") << c.fen;
    }
 }
 
@@ -421,7 +458,7 @@ TEST(Fen, FieldsReadAndDropped) {
       { "r3k3/8/8/8/8/8/8/4K2R w KQkq - 0 1", 9, SquareNone, 0 },
       { "r3k2r/8/8/8/8/8/8/R3K2R w Kq - 0 1", 9, SquareNone, 0 },
       { "r3k2r/8/8/8/8/8/8/R3K2R w k - 0 1", 4, SquareNone, 0 },
-      { "r3k2r/8/8/8/8/8/8/R3K2R w  - 0 1", 0, SquareNone, 0 }, // an empty rights field reads as none
+      { "r3k2r/8/8/8/8/8/8/R3K2R w  - 0 1", 0, SquareNone, 1 }, // extra blanks change nothing: castling "-", en passant "0", clock 1
       { "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", 15, SquareNone, 0 },
       { "rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", 15, E3, 0 },
       { "rnbqkbnr/ppp1pppp/8/8/4Pp2/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", 15, E3, 0 },
@@ -637,18 +674,25 @@ TEST(List, RemoveCopyContainFilterNote) {
 
 // ---------------------------------------------------------------- through both executables
 
-TEST(PositionDialogue, BadAndIllegalFensAreFatal) {
+// A FEN the engine cannot play is refused with an info string naming the
+// fault, and the dialogue goes on; castling letters in any order are read.
+TEST(PositionDialogue, BadAndIllegalFensAreRefused) {
    struct { const char * fen; const char * message; } cases[] = {
-      { "rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "board_from_fen(): bad FEN (pos=18)\n" },
-      { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w qk - 0 1", "board_from_fen(): bad FEN (pos=47)\n" },
-      { "8/8/8/8/8/8/8/8 w - - 0 1", "board_init_list(): illegal position\n" },
-      { "4k3/8/3N4/1B6/8/8/4R3/K7 b - - 0 1", "board_init_list(): illegal position\n" },
+      { "rnbqkbnr/pppppppp/9/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "the FEN board field has '9' on rank 6, neither a man nor a count of empty squares" },
+      { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w qk - 0 1", nullptr },
+      { "8/8/8/8/8/8/8/8 w - - 0 1", "White has no king" },
+      { "4k3/8/3N4/1B6/8/8/4R3/K7 b - - 0 1", "the side to move is in check from more than two men" },
    };
    for (const std::string & engine : dialogue_engines()) {
       for (const auto & c : cases) {
          dialogue_result_t result = dialogue_run(engine, {}, { std::string("position fen ") + c.fen, "isready" });
-         EXPECT_EQ(result.status, 1) << engine << " " << c.fen;
-         EXPECT_EQ(result.err, c.message) << engine << " " << c.fen;
+         EXPECT_EQ(result.status, 0) << engine << " " << c.fen;
+         EXPECT_EQ(result.err, "") << engine << " " << c.fen;
+         const std::string refusal = c.message != nullptr ? std::string("info string position refused: ") + c.message + "; go answers bestmove 0000 until a position is set" : "";
+         std::vector<std::string> expected = { "Quorvil 2.0 UCI by Brannoch" };
+         if (c.message != nullptr) expected.push_back(refusal);
+         expected.push_back("readyok");
+         EXPECT_EQ(result.out, expected) << engine << " " << c.fen;
       }
    }
 }

@@ -398,7 +398,7 @@ TEST(Search, PvFill) {
 
    // a searched result for the third position, whose move must survive
    int searched = move_of("b1c3", board); // legal there too (White to move)
-   trans_store(Trans, keys[2], searched, 5, -ValueInf, 40);
+   trans_store(Trans, keys[2], searched, 5, -ValueInf, 40, 0);
 
    uint64_t key = board->key;
    int stack_size = board->stack_size;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -674,10 +675,14 @@ TEST(Syzygy, BadFoldersAndTablesAreReportedAndLeftOut) {
          EXPECT_FALSE(any_line_has(lines, "29743"));
       }
 
-      // the library keeps the tables it has probed: another path is refused,
-      // an empty one turns the probes off, the same one on again
+      // after a search has used them, another path takes effect at once (its
+      // four-men tables are probed), an empty one turns the probes off, the
+      // same one on again
       lines = set_path(&d, TableDir);
-      EXPECT_TRUE(any_line_has(lines, "info string Syzygy tables stay those of " + folder.path + ":/nonexistent until the engine restarts"));
+      EXPECT_TRUE(any_line_has(lines, "info string Syzygy tables: 22 files found in " + TableDir + ", up to 4 men"));
+      lines = search_lines(&d, "8/8/8/4k3/8/2b5/2KR4/8 w - - 0 1", 3);
+      EXPECT_TRUE(any_line_has(lines, "score cp 29743 "));
+      EXPECT_FALSE(any_line_has(lines, " tbhits 0 "));
       lines = set_path(&d, "<empty>");
       EXPECT_TRUE(any_line_has(lines, "info string Syzygy tables off: SyzygyPath is empty"));
       lines = search_lines(&d, "8/8/8/3k4/8/8/8/KR6 w - - 0 1", 3);
@@ -695,6 +700,98 @@ TEST(Syzygy, BadFoldersAndTablesAreReportedAndLeftOut) {
       d.send_line("quit");
       EXPECT_EQ(d.wait_exit(Answer), 0);
       EXPECT_EQ(d.stderr_text().find("ERROR"), std::string::npos) << d.stderr_text();
+   }
+}
+
+// Damaged table files a user may put in the folder, each made here from the
+// good tables beside a sound pair (KNvK) so that the tables are on: the file
+// is left out with an info string naming it and why, and a position of its
+// material is searched without tables (no table verdict, no hit), with a
+// legal move, and the engine goes on. Before the check, the first three
+// ended the engine in the probing library and the fourth reported a draw
+// for a position the tables call a win.
+TEST(Syzygy, DamagedTableFilesAreLeftOut) {
+
+
+   auto read = [](const std::string & name) {
+      std::ifstream in(TableDir + "/" + name, std::ios::binary);
+      return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+   };
+   auto scramble = [](std::string data, size_t from, size_t to) {
+      uint32_t x = 0x2545F491u;
+      for (size_t i = from; i < to && i < data.size(); i++) {
+         x ^= x << 13; x ^= x >> 17; x ^= x << 5;
+         data[i] = char(x);
+      }
+      return data;
+   };
+
+   const std::string pawns = read("KPvKP.rtbw");
+   const std::string rook = read("KRvK.rtbw");
+
+   struct case_t {
+      const char * what;
+      const char * name; // the damaged file
+      std::string data; // its bytes; "/" makes a folder of the name
+      const char * beside; // the good file of the other kind
+      const char * fault; // the info string's reason
+      const char * fen; // a position of the name's material
+   };
+   const case_t cases[] = {
+      { "another table's file", "KRvK.rtbw", read("KQvK.rtbw"), "KRvK.rtbz", "holds other men than its name says", "8/8/8/4k3/8/8/2KR4/8 w - - 0 1" },
+      { "a pawn table renamed", "KRvKB.rtbw", pawns, "KRvKB.rtbz", "holds other men than its name says", "8/8/8/4k3/8/2b5/2KR4/8 w - - 0 1" },
+      { "random bytes after a good magic", "KRvK.rtbw", scramble(rook, 4, rook.size()), "KRvK.rtbz", "", "8/8/8/4k3/8/8/2KR4/8 w - - 0 1" },
+      { "cut at a 64-byte boundary plus 16", "KPvKP.rtbw", pawns.substr(0, pawns.size() / 2 / 64 * 64 + 16), "KPvKP.rtbz", "is cut short", "8/3p4/8/8/8/8/5P2/K6k b - - 0 1" },
+      { "random bytes in the data blocks", "KPvKP.rtbw", scramble(pawns, pawns.size() - 40000, pawns.size() - 16), "KPvKP.rtbz", "has a broken data block", "8/3p4/8/8/8/8/5P2/K6k b - - 0 1" },
+      { "a distance table as win/draw/loss", "KRvK.rtbw", read("KRvK.rtbz"), "KRvK.rtbz", "is a distance-to-zero table", "8/8/8/4k3/8/8/2KR4/8 w - - 0 1" },
+      { "an empty file", "KRvK.rtbw", "", "KRvK.rtbz", "is empty", "8/8/8/4k3/8/8/2KR4/8 w - - 0 1" },
+      { "a folder named like a table", "KRvK.rtbw", "/", "KRvK.rtbz", "is not a file", "8/8/8/4k3/8/8/2KR4/8 w - - 0 1" },
+   };
+
+   for (const std::string & bin : dialogue_engines()) {
+
+      SCOPED_TRACE(bin);
+      dialogue_t d;
+      ASSERT_TRUE(d.start(bin));
+
+      for (const case_t & c : cases) {
+
+         SCOPED_TRACE(c.what);
+         temp_folder_t folder;
+         ASSERT_FALSE(folder.path.empty());
+         folder.copy_table("KNvK.rtbw");
+         folder.copy_table("KNvK.rtbz");
+         folder.copy_table(c.beside);
+         if (c.data == "/") {
+            ASSERT_EQ(mkdir((folder.path + "/" + c.name).c_str(), 0755), 0);
+         } else {
+            std::ofstream out(folder.path + "/" + c.name, std::ios::binary);
+            out << c.data;
+         }
+
+         std::vector<std::string> lines = set_path(&d, folder.path);
+         std::string report = "info string Syzygy table " + std::string(c.name) + " in " + folder.path + " " + c.fault;
+         EXPECT_TRUE(any_line_has(lines, report)) << report;
+         EXPECT_TRUE(any_line_has(lines, ": not used"));
+         EXPECT_TRUE(any_line_has(lines, "info string Syzygy tables: 3 files found in " + folder.path + ", up to 3 men"));
+
+         lines = search_lines(&d, c.fen, 5);
+         EXPECT_TRUE(engine_is_legal_text(c.fen, best_move(lines))) << best_move(lines);
+         EXPECT_FALSE(any_line_has(lines, "29743"));
+         EXPECT_TRUE(any_line_has(lines, " tbhits 0 "));
+         for (const std::string & line : lines) {
+            if (line.find(" tbhits ") != std::string::npos) {
+               EXPECT_NE(line.find(" tbhits 0 "), std::string::npos) << line;
+            }
+         }
+
+         // the next path is another folder: nothing of this one stays
+         set_path(&d, "<empty>");
+      }
+
+      d.send_line("quit");
+      EXPECT_EQ(d.wait_exit(Answer), 0);
+      EXPECT_EQ(d.stderr_text(), "");
    }
 }
 
@@ -729,11 +826,26 @@ TEST(Syzygy, PathChangesBeforeTheFirstSearch) {
       EXPECT_TRUE(best_move(lines) == "a1a2" || best_move(lines) == "b1h1") << best_move(lines);
       EXPECT_TRUE(any_line_has(lines, "score cp 29743 "));
 
-      // a won pawn ending: the verdict, hits, and a move that keeps the win
-      lines = search_lines(&d, "8/8/8/4k3/8/8/3KP3/8 b - - 0 1", 5);
-      EXPECT_TRUE(any_line_has(lines, "score cp -29743") || any_line_has(lines, "score cp 0"));
-      EXPECT_TRUE(any_line_has(lines, " tbhits "));
-      EXPECT_NE(best_move(lines), "");
+      // pawn endings, the verdicts as Debian's fathom gives them: a draw
+      // (the defending king reaches the pawn's path) and a win for White;
+      // hits, and a move that keeps the verdict
+      struct { const char * fen; const char * score; const char * kept[4]; } const endings[] = {
+         { "8/8/8/4k3/8/8/3KP3/8 b - - 0 1", "score cp 0 ", { "e5d4", "e5e4", "e5d6", "e5e6" } },
+         { "8/8/4k3/8/8/4K3/4P3/8 w - - 0 1", "score cp 29743 ", { "e3d4", "e3e4", "e3f4", "" } },
+      };
+      for (const auto & ending : endings) {
+         SCOPED_TRACE(ending.fen);
+         lines = search_lines(&d, ending.fen, 5);
+         EXPECT_TRUE(any_line_has(lines, ending.score));
+         if (std::string(ending.score) == "score cp 0 ") {
+            EXPECT_FALSE(any_line_has(lines, "29743"));
+         }
+         EXPECT_TRUE(any_line_has(lines, " tbhits "));
+         std::string move = best_move(lines);
+         EXPECT_TRUE(std::find(std::begin(ending.kept), std::end(ending.kept), move) != std::end(ending.kept) && move != "") << move;
+         // the search stops at the tables, which give the reply to ponder on
+         EXPECT_NE(lines.back().find(" ponder "), std::string::npos) << lines.back();
+      }
 
       d.send_line("quit");
       EXPECT_EQ(d.wait_exit(Answer), 0);

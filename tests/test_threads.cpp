@@ -4,6 +4,7 @@
 // random moments while several threads search; a limited rating searching
 // on the main thread alone.
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -83,14 +84,72 @@ TEST_F(Threads, LegalBestMoveAndNodeSumFromEveryCount) {
             EXPECT_EQ(Thread.best.depth, legal->size == 1 ? 4 : Depth);
          }
 
-         EXPECT_EQ(search_node_count(), Thread.current.node_count + search_threads_node_count());
+         // the report adds up every helper's own slot, each counted once
+         int64_t helpers = 0;
+         for (int id = 1; id < count; id++) {
+            int64_t own = search_threads_node_count_of(id);
+            helpers += own;
+            // every helper takes part in a search of several moves
+            if (legal->size >= 2) {
+               EXPECT_GT(own, 0) << "helper " << id;
+            }
+         }
+         EXPECT_EQ(search_node_count(), Thread.current.node_count + helpers);
 
          if (count == 1) {
             EXPECT_EQ(Thread.current.node_count, alone[i]);
             EXPECT_EQ(search_threads_node_count(), 0);
-         } else if (legal->size >= 2) {
-            // every helper takes part in a search of several moves
-            EXPECT_GT(search_threads_node_count(), 0);
+         }
+      }
+   }
+}
+
+// go nodes N with 1 to 8 threads: all threads together stop at N, within a
+// node or two of it per thread (a root node counts without a check), and
+// never much above one thread's count for the smallest limits, where the
+// first root move of the first iteration is searched to its end; with one
+// thread every limit gives exactly what it gave before helpers existed.
+TEST_F(Threads, NodeLimitHoldsForTheSumOfAllThreads) {
+
+   const int64_t limits[] = { 1, 100, 5000, 40000 };
+   const char * const fens[] = { Fens[0], Fens[1], Fens[2] };
+
+   for (const char * fen : fens) {
+
+      std::vector<int64_t> alone;
+      search_threads_set(1);
+      for (int64_t limit : limits) {
+         engine_search_fen_nodes(fen, limit);
+         alone.push_back(search_node_count());
+      }
+
+      for (int count = 1; count <= 8; count++) {
+
+         search_threads_set(count);
+
+         for (size_t i = 0; i < std::size(limits); i++) {
+
+            SCOPED_TRACE(testing::Message() << count << " threads, go nodes " << limits[i] << ", " << fen);
+            engine_search_fen_nodes(fen, limits[i]);
+
+            int64_t total = Thread.current.node_count;
+            for (int id = 1; id < count; id++) total += search_threads_node_count_of(id);
+            EXPECT_EQ(search_node_count(), total);
+
+            if (count == 1) {
+               EXPECT_EQ(total, alone[i]);
+            } else {
+               // at most a node or two per thread above the larger of the
+               // limit and what one thread needs for its first root move
+               EXPECT_LE(total, std::max(limits[i], alone[i]) + 2 * count);
+            }
+
+            // no limit is missed by more than 1 %, and a limit above what
+            // the first root move needs is reached
+            EXPECT_LE(total, std::max(limits[i] + limits[i] / 100, alone[i] + 2 * count));
+            if (alone[i] <= limits[i]) {
+               EXPECT_GE(total, limits[i]);
+            }
          }
       }
    }
@@ -108,6 +167,7 @@ TEST_F(Threads, TableProbesNeverMixTwoWrites) {
    trans table[1];
    trans_init(table);
    trans_alloc(table, 4);
+   trans_set_concurrent(table, true);
 
    // every store of a key writes the same fields, all derived from the key
    auto key_of = [](int k) { return (uint64_t(0x9E3779B9u * uint32_t(k + 1)) << 32) | uint32_t(k); };
@@ -124,7 +184,7 @@ TEST_F(Threads, TableProbesNeverMixTwoWrites) {
       for (int i = 0; i < rounds; i++) {
          int k = int(random() % KeyCount);
          if (random() % 2 == 0) {
-            trans_store(table, key_of(k), move_of(k), depth_of(k), min_of(k), max_of(k));
+            trans_store(table, key_of(k), move_of(k), depth_of(k), min_of(k), max_of(k), 0);
          } else {
             int move, min_depth, max_depth, min_value, max_value;
             if (trans_retrieve(table, key_of(k), &move, &min_depth, &max_depth, &min_value, &max_value)) {
@@ -161,15 +221,15 @@ TEST_F(Threads, HashfullCountsEveryThreadsEntries) {
    trans table[1];
    trans_init(table);
    trans_alloc(table, Positions);
+   trans_set_concurrent(table, true);
 
    auto work = [&](int id) {
-      Thread.id = id; // the count the thread writes
       for (int i = 0; i < PerThread; i++) {
          // a cluster of its own for every store: 4 apart, and the threads on different thousands
          uint32_t index = uint32_t(4 * (id * PerThread + i));
          uint64_t key = (uint64_t(0x51ED2700u + uint32_t(index)) << 32) | index;
-         trans_store(table, key, 0x1000 + i, 5, -10, 10);
-         trans_store(table, key, 0x1000 + i, 6, -10, 10); // the same entry again: not new
+         trans_store(table, key, 0x1000 + i, 5, -10, 10, id); // the count of thread id
+         trans_store(table, key, 0x1000 + i, 6, -10, 10, id); // the same entry again: not new
       }
    };
 
@@ -257,20 +317,6 @@ int count_starting(const std::vector<std::string> & lines, const std::string & p
    return count;
 }
 
-// Whether the move text is a legal move of the FEN.
-bool is_legal_text(const char fen[], const std::string & text) {
-   board_t board[1];
-   board_from_fen(board, fen);
-   list_t legal[1];
-   gen_legal_moves(legal, board);
-   for (int i = 0; i < legal->size; i++) {
-      char string[16];
-      move_to_string(legal->move[i], string, sizeof(string));
-      if (text == string) return true;
-   }
-   return false;
-}
-
 // Starts the engine and waits for it to be ready.
 void start_engine(dialogue_t * d, const std::string & path) {
    ASSERT_TRUE(d->start(path));
@@ -310,7 +356,7 @@ TEST_F(Threads, OptionValuesAndChangesDuringSearch) {
          bool found = false;
          std::vector<std::string> lines = d.read_until("bestmove", Answer, &found);
          ASSERT_TRUE(found);
-         EXPECT_TRUE(is_legal_text(Fens[1], bestmove_of(lines.back()))) << lines.back();
+         EXPECT_TRUE(engine_is_legal_text(Fens[1], bestmove_of(lines.back()))) << lines.back();
       }
 
       // a change while searching is dropped like any setoption then
@@ -330,6 +376,58 @@ TEST_F(Threads, OptionValuesAndChangesDuringSearch) {
       lines = d.read_until("uciok", Answer, &found);
       ASSERT_TRUE(found);
       EXPECT_EQ(count_starting(lines, "option name Threads type spin default 3 min 1 max 256"), 1);
+
+      d.send_line("quit");
+      EXPECT_EQ(d.wait_exit(Answer), 0);
+      EXPECT_EQ(d.stderr_text(), "");
+   }
+}
+
+// bestmove goes out before the helpers have left the search: the commands
+// right after it find them winding down. isready answers at once, and
+// every command that changes what the helpers share (the table by Clear
+// Hash, ucinewgame and Hash, the position, the thread count) waits for them,
+// which ThreadSanitizer would see otherwise; the next searches are sound.
+TEST_F(Threads, CommandsRightAfterBestmoveWaitForTheHelpers) {
+
+   const int rounds = QUORVIL_SLOW_BUILD ? 4 : 10;
+
+   for (const std::string & engine : dialogue_engines()) {
+
+      SCOPED_TRACE(engine);
+      dialogue_t d;
+      ASSERT_NO_FATAL_FAILURE(start_engine(&d, engine));
+
+      for (int round = 0; round < rounds; round++) {
+
+         SCOPED_TRACE(testing::Message() << "round " << round);
+         d.send_line("setoption name Threads value " + std::to_string(3 + round % 6));
+         d.send_line("position fen " + std::string(Fens[round % 3]));
+         bool found = false;
+         if (round % 2 == 0) {
+            d.send_line("go infinite");
+            d.read_until("info depth 2", Answer, &found);
+            ASSERT_TRUE(found);
+            d.send_line("stop");
+         } else {
+            d.send_line("go movetime 30");
+         }
+         std::vector<std::string> lines = d.read_until("bestmove", Answer, &found);
+         ASSERT_TRUE(found);
+         EXPECT_TRUE(engine_is_legal_text(Fens[round % 3], bestmove_of(lines.back()))) << lines.back();
+
+         d.send_line("isready");
+         d.read_until("readyok", Answer, &found);
+         ASSERT_TRUE(found);
+         d.send_line("setoption name Clear Hash");
+         d.send_line("ucinewgame");
+         d.send_line("setoption name Hash value " + std::to_string(1 + round % 4));
+         d.send_line("position fen " + std::string(Fens[(round + 1) % 3]));
+         d.send_line("go depth 4");
+         lines = d.read_until("bestmove", Answer, &found);
+         ASSERT_TRUE(found);
+         EXPECT_TRUE(engine_is_legal_text(Fens[(round + 1) % 3], bestmove_of(lines.back()))) << lines.back();
+      }
 
       d.send_line("quit");
       EXPECT_EQ(d.wait_exit(Answer), 0);
@@ -390,7 +488,7 @@ TEST_F(Threads, CommandsAtRandomMoments) {
          bool found = false;
          std::vector<std::string> lines = d.read_until("bestmove", Answer, &found);
          ASSERT_TRUE(found);
-         EXPECT_TRUE(is_legal_text(fen, bestmove_of(lines.back()))) << lines.back();
+         EXPECT_TRUE(engine_is_legal_text(fen, bestmove_of(lines.back()))) << lines.back();
 
          // nothing more for this go: the next answer is the readyok
          d.send_line("isready");

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -30,7 +31,7 @@ constexpr int Inf = ValueInf;
 constexpr int None = DepthNone;
 
 enum op_t {
-   Store, // trans_store(key, move, depth, min_value, max_value)
+   Store, // trans_store(key, move, depth, min_value, max_value), as thread 0
    IncDate, // trans_inc_date, repeated move times
    Clear, // trans_clear
    Retrieve, // trans_retrieve must find key with move, min_depth, max_depth, min_value, max_value
@@ -65,11 +66,17 @@ step_t op(op_t code, uint64_t key = 0) { return { code, key, 0, 0, 0, 0, 0 }; }
 step_t inc_date(int count = 1) { return { IncDate, 0, count, 0, 0, 0, 0 }; }
 step_t filled(int count) { return { Filled, 0, count, 0, 0, 0, 0 }; }
 
+// The position lock of an entry, read straight from its fields (with
+// several threads the stored lock carries the check word).
+uint32_t lock_of(const trans * table, const entry_t & e) {
+   return table->concurrent ? e.lock ^ trans_check(e.move, e.min_depth, e.max_depth, e.min_value, e.max_value) : e.lock;
+}
+
 // Whether the key's lock is in its cluster, read straight from the entries.
 bool is_present(const trans * table, uint64_t key) {
    const entry_t * cluster = &table->entries[uint32_t(key) & table->index_mask];
    for (int i = 0; i < TransClusterSize; i++) {
-      if (cluster[i].lock == uint32_t(key >> 32)) return true;
+      if (lock_of(table, cluster[i]) == uint32_t(key >> 32)) return true;
    }
    return false;
 }
@@ -253,9 +260,13 @@ TEST(Trans, Cases) {
    trans_init(table);
    trans_alloc(table, Positions);
 
+   // one thread, and several: the write protocol changes no answer
+   for (bool concurrent : { false, true })
    for (const case_t & c : Cases) {
 
       SCOPED_TRACE(c.name);
+      SCOPED_TRACE(concurrent ? "several threads" : "one thread");
+      trans_set_concurrent(table, concurrent);
       trans_clear(table);
 
       int index = 0;
@@ -266,7 +277,7 @@ TEST(Trans, Cases) {
 
          switch (s.op) {
          case Store:
-            trans_store(table, s.key, s.move, s.depth, s.min_value, s.max_value);
+            trans_store(table, s.key, s.move, s.depth, s.min_value, s.max_value, 0);
             break;
          case IncDate:
             for (int i = 0; i < s.move; i++) {
@@ -329,10 +340,10 @@ TEST(Trans, AllocAndClear) {
 
       // dirty every entry, then clear
       for (uint32_t i = 0; i < positions; i++) {
-         trans_store(table, key_of(i, 0xABC00000u + i), MoveA, 7, 1, 2);
-         trans_store(table, key_of(i, 0xDEF00000u + i), MoveB, 7, 1, 2);
-         trans_store(table, key_of(i, 0x12300000u + i), MoveC, 7, 1, 2);
-         trans_store(table, key_of(i, 0x45600000u + i), MoveC, 7, 1, 2);
+         trans_store(table, key_of(i, 0xABC00000u + i), MoveA, 7, 1, 2, 0);
+         trans_store(table, key_of(i, 0xDEF00000u + i), MoveB, 7, 1, 2, 0);
+         trans_store(table, key_of(i, 0x12300000u + i), MoveC, 7, 1, 2, 0);
+         trans_store(table, key_of(i, 0x45600000u + i), MoveC, 7, 1, 2, 0);
       }
       trans_inc_date(table);
       trans_clear(table);
@@ -356,6 +367,68 @@ TEST(Trans, AllocAndClear) {
       trans_free(table);
       EXPECT_EQ(table->entries, nullptr);
    }
+}
+
+// While several threads search, a probe whose fields come from two writes
+// misses even when the version cannot tell (it wrapped round to the value
+// the probe first read): each field of another write of the position, put
+// into the entry without a version change, fails the check word. The check
+// word goes on and off with the thread count, and the entries stay.
+TEST(Trans, MixedFieldsFailTheCheckWord) {
+
+   trans table[1];
+   trans_init(table);
+   trans_alloc(table, Positions);
+
+   const uint64_t key = key_of(5, 0x5EED);
+   int move, min_depth, max_depth, min_value, max_value;
+
+   // a field of another write: move B, depths 9, bounds 30 .. 40
+   const std::vector<std::pair<const char *, void (*)(entry_t *)>> mixes = {
+      { "move", [](entry_t * e) { e->move = uint16_t(MoveB); } },
+      { "min_depth", [](entry_t * e) { e->min_depth = 9; } },
+      { "max_depth", [](entry_t * e) { e->max_depth = 9; } },
+      { "min_value", [](entry_t * e) { e->min_value = 30; } },
+      { "max_value", [](entry_t * e) { e->max_value = 40; } },
+   };
+
+   for (const auto & mix : mixes) {
+
+      SCOPED_TRACE(mix.first);
+      trans_set_concurrent(table, false);
+      trans_clear(table);
+      trans_store(table, key, MoveA, 6, 10, 20, 0);
+
+      // stored with one thread, read with several, and back
+      trans_set_concurrent(table, true);
+      ASSERT_TRUE(trans_retrieve(table, key, &move, &min_depth, &max_depth, &min_value, &max_value));
+      EXPECT_EQ(move, MoveA);
+      EXPECT_EQ(min_value, 10);
+      trans_set_concurrent(table, false);
+      ASSERT_TRUE(trans_retrieve(table, key, &move, &min_depth, &max_depth, &min_value, &max_value));
+      EXPECT_EQ(max_value, 20);
+
+      // several threads: the mixed entry is a miss, and a new store of the position mends it
+      trans_set_concurrent(table, true);
+      entry_t * entry = &table->entries[5];
+      ASSERT_EQ(lock_of(table, *entry), 0x5EEDu);
+      uint8_t version = entry->version;
+      mix.second(entry);
+      EXPECT_EQ(entry->version, version);
+      EXPECT_FALSE(trans_retrieve(table, key, &move, &min_depth, &max_depth, &min_value, &max_value));
+      trans_store(table, key, MoveC, 3, 1, 2, 0);
+      EXPECT_TRUE(trans_retrieve(table, key, &move, &min_depth, &max_depth, &min_value, &max_value));
+      EXPECT_EQ(move, MoveC);
+
+      // one thread: no write is half done, and the field is read as it is
+      trans_set_concurrent(table, false);
+      trans_clear(table);
+      trans_store(table, key, MoveA, 6, 10, 20, 0);
+      mix.second(&table->entries[5]);
+      EXPECT_TRUE(trans_retrieve(table, key, &move, &min_depth, &max_depth, &min_value, &max_value));
+   }
+
+   trans_free(table);
 }
 
 // The date wraps after 16 searches and every age follows it.

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "frontend/option.h"
 #include "frontend/parse.h"
 #include "frontend/protocol.h"
@@ -337,6 +339,100 @@ TEST(Uci, TimeLimits) {
    quit_engine(&d);
 }
 
+// The number after the word in the line (-1 when the word is absent).
+long long number_after(const std::string & line, const std::string & word) {
+   size_t at = line.find(" " + word + " ");
+   return at == std::string::npos ? -1 : atoll(line.c_str() + at + word.size() + 2);
+}
+
+// The final "info time ... cpuload" and "info hashfull" pair comes once,
+// right before bestmove, also when the search ends at the check that is
+// due to send the once-a-second report: a move time of a whole second ends
+// the search exactly there, so that search reports once in all, whatever
+// the threads or lines. Every other report shows a later state than the one
+// before it.
+TEST(Uci, FinalReportOnce) {
+
+   struct case_t { int threads; int multipv; const char * go; int reports; };
+   const case_t cases[] = {
+      { 1, 1, "go movetime 1000", 1 },
+      { 1, 3, "go movetime 1000", 1 },
+      { 2, 1, "go movetime 1000", 1 },
+      { 1, 1, "go movetime 2000", 0 }, // 0: not counted
+      { 1, 1, "go movetime 300", 1 },
+   };
+
+   dialogue_t d;
+   start_engine(&d);
+
+   for (const case_t & c : cases) {
+
+      SCOPED_TRACE(std::to_string(c.threads) + " threads, MultiPV " + std::to_string(c.multipv) + ", " + c.go);
+      std::vector<std::string> lines;
+      std::string best = search_for_move(&d, { "setoption name Threads value " + std::to_string(c.threads),
+                                               "setoption name MultiPV value " + std::to_string(c.multipv), "position startpos", c.go }, &lines);
+      ASSERT_FALSE(best.empty());
+      ASSERT_GE(lines.size(), 3u);
+
+      std::vector<std::string> reports;
+      for (const std::string & line : lines) {
+         if (line.starts_with("info time ")) reports.push_back(line);
+      }
+
+      EXPECT_TRUE(lines[lines.size() - 3].starts_with("info time ")) << lines[lines.size() - 3];
+      EXPECT_TRUE(lines[lines.size() - 2].starts_with("info hashfull ")) << lines[lines.size() - 2];
+      EXPECT_EQ(std::count_if(lines.begin(), lines.end(), [](const std::string & line) { return line.starts_with("info hashfull "); }), int(reports.size()));
+      if (c.reports > 0) {
+         EXPECT_EQ(int(reports.size()), c.reports);
+      }
+      for (size_t i = 1; i < reports.size(); i++) {
+         EXPECT_GT(number_after(reports[i], "nodes"), number_after(reports[i - 1], "nodes")) << reports[i];
+      }
+   }
+
+   quit_engine(&d);
+}
+
+// cpuload is the share of the cores given to the search's threads: CPU time
+// over wall time and threads, 0 .. 1000. With twice as many threads as the
+// machine has cores, the process cannot use more than half of what they were
+// given, so every report stays well below 1000 (a share of one core would
+// read 1000 throughout).
+TEST(Uci, CpuLoadIsTheShareOfTheThreads) {
+
+   long cores = sysconf(_SC_NPROCESSORS_ONLN);
+   ASSERT_GT(cores, 0);
+   if (2 * cores > 256) GTEST_SKIP() << "more cores than 128: the threads cannot outnumber them twice";
+   int threads = int(2 * cores);
+
+   dialogue_t d;
+   start_engine(&d);
+
+   struct case_t { int threads; const char * go; long long most; };
+   const case_t cases[] = {
+      { threads, "go movetime 500", 1000 * cores / threads + 50 },
+      { 1, "go movetime 300", 1000 },
+   };
+
+   for (const case_t & c : cases) {
+      SCOPED_TRACE(std::to_string(c.threads) + " threads, " + c.go);
+      std::vector<std::string> lines;
+      std::string best = search_for_move(&d, { "setoption name Threads value " + std::to_string(c.threads), "position startpos", c.go }, &lines);
+      ASSERT_FALSE(best.empty());
+      int reports = 0;
+      for (const std::string & line : lines) {
+         if (!line.starts_with("info time ")) continue;
+         reports++;
+         long long load = number_after(line + " ", "cpuload");
+         EXPECT_GE(load, 0) << line;
+         EXPECT_LE(load, c.most) << line;
+      }
+      EXPECT_GT(reports, 0);
+   }
+
+   quit_engine(&d);
+}
+
 // What a dialogue printed about one iteration: the score of its last PV line
 // and the node count of its summary line.
 struct iteration_t {
@@ -509,7 +605,8 @@ TEST(Uci, QuiescenceChecksUpToTheHeightLimit) {
 TEST(Uci, FirstIterationCompletes) {
 
    const char * const Kiwipete = "position fen r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1";
-   const char * const gos[] = { "go depth 1", "go depth 0", "go mate 0", "go wtime 500 btime 500", "go wtime 0 btime 0" };
+   // 50 ms is below the default reserve of the clock: no time beyond the first iteration
+   const char * const gos[] = { "go depth 1", "go depth 0", "go mate 0", "go wtime 50 btime 50", "go wtime 0 btime 0" };
 
    for (const std::string & engine : dialogue_engines()) {
 
@@ -669,6 +766,135 @@ TEST(Uci, WeightsSetLateTakeEffect) {
    }
 }
 
+// Starts the engine where no block above the given megabytes can be had:
+// under an address-space limit, or, in a sanitized build (whose shadow
+// memory needs the address space), through the sanitizer's own allocation
+// limit with null returned for what it refuses.
+void start_limited(dialogue_t * d, int megabytes, const std::string & path = QUORVIL_BIN) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+   const std::string script =
+      "export ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}allocator_may_return_null=1:max_allocation_size_mb=$1\"; "
+      "export TSAN_OPTIONS=\"${TSAN_OPTIONS:+$TSAN_OPTIONS:}allocator_may_return_null=1:max_allocation_size_mb=$1\"; "
+      "exec \"$0\"";
+#else
+   const std::string script = "ulimit -v $(($1 * 1024)) && exec \"$0\"";
+#endif
+   ASSERT_TRUE(d->start("/bin/sh", { "-c", script, path, std::to_string(megabytes) }));
+}
+
+// Standard error without the warning a sanitizer prints for each block it
+// refuses (the engine's own lines are what the test reads).
+std::string without_allocator_warnings(const std::string & text) {
+   std::string kept;
+   size_t pos = 0;
+   while (pos < text.size()) {
+      size_t end = std::min(text.find('\n', pos), text.size() - 1) + 1;
+      std::string line = text.substr(pos, end - pos);
+      bool warning = line.starts_with("==") && line.find("Sanitizer failed to allocate") != std::string::npos;
+      if (!warning) kept += line;
+      pos = end;
+   }
+   return kept;
+}
+
+// Ends a dialogue started by start_limited with quit: a clean exit.
+void quit_limited(dialogue_t * d) {
+   d->send_line("quit");
+   EXPECT_EQ(d->wait_exit(Answer), 0);
+   EXPECT_EQ(without_allocator_warnings(d->stderr_text()), "");
+}
+
+// The lines up to readyok after the given ones.
+std::vector<std::string> until_ready(dialogue_t * d, const std::vector<std::string> & lines) {
+   for (const std::string & line : lines) d->send_line(line);
+   d->send_line("isready");
+   bool found = false;
+   std::vector<std::string> read = d->read_until("readyok", Answer, &found);
+   EXPECT_TRUE(found);
+   return read;
+}
+
+// The lines of a search up to bestmove with the fields that vary from run to run left out.
+std::vector<std::string> search_lines(dialogue_t * d, const std::vector<std::string> & lines) {
+   std::vector<std::string> read;
+   EXPECT_FALSE(search_for_move(d, lines, &read).empty());
+   return dialogue_without_timing(read);
+}
+
+// A "Hash" the system cannot give is refused with a message: the table
+// keeps its size and its entries (the next search is node for node that
+// of an engine never asked), "Hash" reads the size in use again, and a size
+// that fits is then taken. Asked before the first table, the engine makes
+// the default one instead; only a default that cannot be had is fatal.
+TEST(Uci, HashThatCannotBeAllocated) {
+
+   // what is refused for a size (the megabytes of its table, the largest power of two not above)
+   auto refused = [](int megabytes) {
+      return "info string Hash: no memory for a table of " + std::to_string(megabytes) + " MB; the table has 16 MB";
+   };
+   // sizes beyond the limit, up to the 64 GB whose entries no 32-bit count holds
+   struct case_t { const char * value; int megabytes; };
+   const case_t beyond[] = { { "300", 256 }, { "4096", 4096 }, { "65536", 65536 }, { "2147483647", 65536 }, { "99999999999", 65536 } };
+   const std::vector<std::string> first = { "position startpos", "go depth 6" };
+   const std::vector<std::string> second = { "position startpos moves e2e4", "go depth 6" };
+
+   dialogue_t plain;
+   start_engine(&plain);
+   std::vector<std::string> plain_first = search_lines(&plain, first);
+   std::vector<std::string> plain_second = search_lines(&plain, second);
+
+   {
+      SCOPED_TRACE("after the first table");
+      dialogue_t d;
+      start_limited(&d, 200);
+      EXPECT_EQ(until_ready(&d, {}).size(), 2u); // the banner and readyok
+      EXPECT_EQ(search_lines(&d, first), plain_first);
+
+      std::vector<std::string> said;
+      for (const case_t & c : beyond) {
+         SCOPED_TRACE(c.value);
+         said = until_ready(&d, { std::string("setoption name Hash value ") + c.value });
+         EXPECT_NE(std::find(said.begin(), said.end(), refused(c.megabytes)), said.end());
+      }
+      EXPECT_EQ(search_lines(&d, second), plain_second);
+
+      said = until_ready(&d, { "uci" });
+      EXPECT_NE(std::find(said.begin(), said.end(), "option name Hash type spin default 16 min 1 max 65536"), said.end());
+
+      // a size that fits is taken, without a word
+      said = until_ready(&d, { "setoption name Hash value 64" });
+      EXPECT_EQ(said, std::vector<std::string>{ "readyok" });
+      said = until_ready(&d, { "uci" });
+      EXPECT_NE(std::find(said.begin(), said.end(), "option name Hash type spin default 64 min 1 max 65536"), said.end());
+      quit_limited(&d);
+   }
+
+   {
+      SCOPED_TRACE("as the first table");
+      dialogue_t d;
+      start_limited(&d, 200);
+      std::vector<std::string> said = until_ready(&d, { "setoption name Hash value 256" });
+      EXPECT_NE(std::find(said.begin(), said.end(), refused(256)), said.end());
+      EXPECT_EQ(search_lines(&d, first), plain_first);
+
+      // asked again, tried again
+      said = until_ready(&d, { "setoption name Hash value 256" });
+      EXPECT_NE(std::find(said.begin(), said.end(), refused(256)), said.end());
+      quit_limited(&d);
+   }
+
+   {
+      SCOPED_TRACE("not even the default");
+      dialogue_t d;
+      start_limited(&d, 12);
+      d.send_line("isready");
+      EXPECT_EQ(d.wait_exit(Answer), 1);
+      EXPECT_EQ(without_allocator_warnings(d.stderr_text()), "init_hash(): no memory for 16 MB of entries\n");
+   }
+
+   quit_engine(&plain);
+}
+
 // Every info line that reports a speed gives nodes / elapsed as soon as any
 // time has passed, also in the first second: never 0 when its time is above 0.
 TEST(Uci, NodesPerSecondFromTheFirstLine) {
@@ -782,38 +1008,43 @@ TEST(Uci, SpecialRoots) {
    quit_engine(&d);
 }
 
-// A go keyword without its argument is fatal, and so is a FEN that cannot
-// be read or set up; nothing is searched.
-TEST(Uci, FatalInput) {
+// No line from the interface ends the engine: a go keyword without its
+// argument is skipped with an info string (the search runs without it), and
+// a FEN that cannot be read or set up is refused with one, after which go
+// answers bestmove 0000 at once; isready is answered and quit ends with 0.
+TEST(Uci, BadInputIsAnsweredNotFatal) {
 
-   struct case_t { const char * position; const char * go; const char * message; };
+   struct case_t { const char * position; const char * go; const char * message; bool refused; };
    const case_t cases[] = {
-      { "position startpos", "go depth", "parse_go(): missing argument\n" },
-      { "position startpos", "go wtime 1000 btime", "parse_go(): missing argument\n" },
-      { "position startpos", "go movetime", "parse_go(): missing argument\n" },
-      { "position startpos", "go nodes", "parse_go(): missing argument\n" },
-      { "position startpos", "go infinite mate", "parse_go(): missing argument\n" },
-      { "position fen rnbqkbnr/pppppppp/8/8 w KQkq - 0 1 moves e2e4", "go depth 1", "board_from_fen(): " },
-      { "position fen 8/8/8/8/8/8/8/8 w - - 0 1", "go depth 1", "board_init_list(): illegal position\n" },
+      { "position startpos", "go depth", "info string go: depth needs a number; skipped", false },
+      { "position startpos", "go wtime 1000 btime", "info string go: btime needs a number; skipped", false },
+      { "position startpos", "go movetime", "info string go: movetime needs a number; skipped", false },
+      { "position startpos", "go nodes", "info string go: nodes needs a number; skipped", false },
+      { "position startpos", "go infinite mate", "info string go: mate needs a number; skipped", false },
+      { "position fen rnbqkbnr/pppppppp/8/8 w KQkq - 0 1 moves e2e4", "go depth 1", "info string position refused: the FEN board field has 4 ranks, not 8; ", true },
+      { "position fen 8/8/8/8/8/8/8/8 w - - 0 1", "go depth 1", "info string position refused: White has no king; ", true },
    };
 
    for (const case_t & c : cases) {
 
       SCOPED_TRACE(std::string(c.position) + " / " + c.go);
-      dialogue_result_t r = dialogue_run(QUORVIL_BIN, {}, { c.position, c.go, "isready" }, Answer);
+      dialogue_result_t r = dialogue_run(QUORVIL_BIN, {}, { c.position, c.go, "isready", "quit" }, Answer);
 
-      EXPECT_EQ(r.status, 1);
-      EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
-      EXPECT_NE(r.err.find('\n'), std::string::npos);
-      EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line only";
-      EXPECT_FALSE(any_starts_with(r.out, "bestmove"));
-      EXPECT_FALSE(any_starts_with(r.out, "readyok"));
+      EXPECT_EQ(r.status, 0);
+      EXPECT_EQ(r.err, "");
+      EXPECT_TRUE(any_starts_with(r.out, c.message));
+      EXPECT_TRUE(any_starts_with(r.out, "readyok"));
+      if (c.refused) {
+         EXPECT_TRUE(any_starts_with(r.out, "bestmove 0000"));
+         EXPECT_FALSE(any_starts_with(r.out, "info depth"));
+      }
    }
 }
 
 // A move in the position list that does not parse or is not legal stops
-// the list there: after f2f3 e7e5 g2g4 Black mates with d8h4, which could
-// not be played if the rest of the list had been.
+// the list there, with an info string that names it and its place: after
+// f2f3 e7e5 g2g4 Black mates with d8h4, which could not be played if the
+// rest of the list had been.
 TEST(Uci, BadMoveInPositionList) {
 
    const char * const positions[] = {
@@ -835,6 +1066,7 @@ TEST(Uci, BadMoveInPositionList) {
       std::vector<std::string> lines;
       std::string best = search_for_move(&d, { positions[i], "go depth 2" }, &lines);
       EXPECT_EQ(bestmove_of(best), "d8h4");
+      EXPECT_TRUE(any_starts_with(lines, "info string position: move 4 of the list, ")) << "the refusal is not explained";
       EXPECT_TRUE(any_contains(lines, "info depth 1 ", " score mate 1 ")) << "the position is not the one before the bad move";
    }
 
@@ -955,7 +1187,8 @@ TEST(Parse, Position) {
    EXPECT_EQ(SearchInput.board->stack_size, StackSize - PositionStackReserve);
 }
 
-// In-process: the limits that go sets. The searches end at once (a mated
+// In-process: the limits that go sets, with the default reserve of 100 ms
+// ("Move Overhead"): 60 s give 60 * 0.95 - 0.1 = 56.9 s to use. The searches end at once (a mated
 // root; bare kings, drawn at every child), well before the first input
 // check at 10000 nodes, so the test's own standard input is never read.
 TEST(Parse, GoLimits) {
@@ -970,16 +1203,16 @@ TEST(Parse, GoLimits) {
 
    struct case_t { const char * position; const char * go; bool depth_limited; int depth_limit; double soft; double hard; bool infinite; };
    const case_t cases[] = {
-      { white_mated, "go wtime 60000", true, 4, 56.0 / 30.0, 28.0, false }, // (4: fewer than two root moves)
-      { white_mated, "go wtime 60000 winc 2000", true, 4, 114.0 / 30.0, 56.0, false },
-      { white_mated, "go wtime 60000 movestogo 40", true, 4, 56.0 / 30.0, 28.0, false }, // over 30: 30
-      { white_mated, "go wtime 60000 movestogo 0", true, 4, 56.0 / 30.0, 28.0, false },
-      { white_mated, "go wtime 60000 movestogo 1", true, 4, 56.0, 56.0, false },
-      { white_mated, "go wtime 11000 movestogo 5 winc 1000", true, 4, (9.45 + 4.0) / 5.0, 13.45 / 2.0, false },
+      { white_mated, "go wtime 60000", true, 4, 56.9 / 30.0, 28.45, false }, // (4: fewer than two root moves)
+      { white_mated, "go wtime 60000 winc 2000", true, 4, 114.9 / 30.0, 56.9, false },
+      { white_mated, "go wtime 60000 movestogo 40", true, 4, 56.9 / 30.0, 28.45, false }, // over 30: 30
+      { white_mated, "go wtime 60000 movestogo 0", true, 4, 56.9 / 30.0, 28.45, false },
+      { white_mated, "go wtime 60000 movestogo 1", true, 4, 56.9, 56.9, false },
+      { white_mated, "go wtime 11000 movestogo 5 winc 1000", true, 4, (10.35 + 4.0) / 5.0, 14.35 / 2.0, false },
       { white_mated, "go wtime 0", true, 4, 0.0, 0.0, false },
-      { white_mated, "go wtime 500 btime 90000", true, 4, 0.0, 0.0, false }, // less than the reserve
+      { white_mated, "go wtime 50 btime 90000", true, 4, 0.0, 0.0, false }, // less than the reserve
       { white_mated, "go btime 60000", true, 4, None, None, false }, // Black's clock only
-      { black_mated, "go wtime 60000 btime 30000 binc 500", true, 4, (27.5 + 14.5) / 30.0, 21.0, false },
+      { black_mated, "go wtime 60000 btime 30000 binc 500", true, 4, (28.4 + 14.5) / 30.0, 21.45, false },
       { white_mated, "go movetime 1000 wtime 60000", true, 4, 5.0, 1.0, false },
       { white_mated, "go movetime 0", true, 4, 0.0, 0.0, false },
       { bare_kings, "go depth 3 mate 2", true, 3, None, None, false },
@@ -987,11 +1220,11 @@ TEST(Parse, GoLimits) {
       { bare_kings, "go mate 0", true, -1, None, None, false },
       { bare_kings, "go depth 0", true, 0, None, None, false },
       { bare_kings, "go mate 2147483647", true, 2147483647, None, None, false }, // no overflow
-      { bare_kings, "go wtime 60000", false, 0, 56.0 / 30.0, 28.0, false },
+      { bare_kings, "go wtime 60000", false, 0, 56.9 / 30.0, 28.45, false },
       { white_mated, "go infinite", true, 4, None, None, true },
-      { white_mated, "go ponder wtime 60000", true, 4, 56.0 / 30.0, 28.0, true },
-      { white_mated, "go searchmoves e2e4 d2d4 nodes 1000 wtime 60000", true, 4, 56.0 / 30.0, 28.0, false },
-      { white_mated, "go wtime 60000 wtime 30000", true, 4, 27.5 / 30.0, 13.75, false }, // the later one counts
+      { white_mated, "go ponder wtime 60000", true, 4, 56.9 / 30.0, 28.45, true },
+      { white_mated, "go searchmoves e2e4 d2d4 nodes 1000 wtime 60000", true, 4, 56.9 / 30.0, 28.45, false },
+      { white_mated, "go wtime 60000 wtime 30000", true, 4, 28.4 / 30.0, 14.2, false }, // the later one counts
       // given but negative: a clock or move time of 0, a depth of 0
       { white_mated, "go wtime -100 btime -100 winc 100 binc 100", true, 4, 0.0, 0.0, false },
       { white_mated, "go wtime -1 btime 5000", true, 4, 0.0, 0.0, false },
@@ -1001,7 +1234,7 @@ TEST(Parse, GoLimits) {
       { bare_kings, "go depth -2147483648", true, 0, None, None, false },
       { bare_kings, "go mate -3", true, 0, None, None, false },
       { bare_kings, "go depth -5 mate 2", true, 0, None, None, false }, // depth wins
-      { bare_kings, "go winc -500 wtime 2000", false, 0, 0.9 / 30.0, 0.45, false }, // an increment below 0 is none
+      { bare_kings, "go winc -500 wtime 2000", false, 0, 1.8 / 30.0, 0.9, false }, // an increment below 0 is none
    };
 
    for (const case_t & c : cases) {
@@ -1032,8 +1265,8 @@ TEST(Parse, GoLimits) {
    option_set("Ponder", "true");
    parse_position(white_mated);
    parse_go("go wtime 60000");
-   EXPECT_NEAR(SearchInput.soft_time_limit, 56.0 / 30.0 * 1.25, 1e-9);
-   EXPECT_NEAR(SearchInput.hard_time_limit, 28.0, 1e-9);
+   EXPECT_NEAR(SearchInput.soft_time_limit, 56.9 / 30.0 * 1.25, 1e-9);
+   EXPECT_NEAR(SearchInput.hard_time_limit, 28.45, 1e-9);
    option_set("Ponder", "false");
 }
 

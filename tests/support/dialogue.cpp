@@ -346,10 +346,11 @@ std::vector<std::string> dialogue_engines() {
 }
 
 std::vector<std::string> dialogue_without_timing(const std::vector<std::string> & lines) {
+
    std::vector<std::string> out;
+
    for (const std::string & line : lines) {
       std::string kept;
-      std::string skip_next;
       size_t pos = 0;
       bool skip = false;
       while (pos <= line.size()) {
@@ -367,5 +368,6 @@ std::vector<std::string> dialogue_without_timing(const std::vector<std::string> 
       }
       out.push_back(kept);
    }
+
    return out;
 }

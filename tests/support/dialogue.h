@@ -64,7 +64,8 @@ struct dialogue_result_t {
 // Runs the executable, writes the lines then closes its input, and collects everything until it exits.
 dialogue_result_t dialogue_run(const std::string & path, const std::vector<std::string> & args, const std::vector<std::string> & input, double timeout_seconds = DialogueTimeout);
 
-// The lines with the fields that vary from run to run (time, nps, cpuload) taken out.
+// The lines with the fields that vary from run to run (time, nps, cpuload
+// and their values) taken out, so that two searches can be compared.
 std::vector<std::string> dialogue_without_timing(const std::vector<std::string> & lines);
 
 // The engine executables under test: the generic build, then the AVX2 build

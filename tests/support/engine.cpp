@@ -8,8 +8,13 @@
 #include <unistd.h>
 
 #include "frontend/protocol.h"
+#include "movegen/move_legal.h"
+#include "position/board.h"
+#include "position/list.h"
+#include "position/move.h"
 #include "position/fen.h"
 #include "search/search.h"
+#include "search/thread.h"
 #include "search/trans.h"
 
 void engine_setup() {
@@ -27,7 +32,9 @@ void engine_setup() {
    init();
 }
 
-void engine_search_fen(const char fen[], int depth) {
+// A search of the FEN from an empty table under the limits set by limit,
+// without reading input or printing; the helpers have left it on return.
+static void engine_search_with(const char fen[], void (* limit)(int64_t), int64_t value) {
 
    engine_setup();
 
@@ -35,12 +42,46 @@ void engine_search_fen(const char fen[], int depth) {
    search_clear();
    board_from_fen(SearchInput.board, fen);
 
-   SearchInput.depth_limited = true;
-   SearchInput.depth_limit = depth;
+   limit(value);
    Thread.info.poll_input = false;
 
    quiet_t quiet;
    search();
+   search_threads_wait();
+}
+
+void engine_search_fen(const char fen[], int depth) {
+
+   engine_search_with(fen, [](int64_t value) {
+      SearchInput.depth_limited = true;
+      SearchInput.depth_limit = int(value);
+   }, depth);
+}
+
+void engine_search_fen_nodes(const char fen[], int64_t nodes) {
+
+   engine_search_with(fen, [](int64_t value) {
+      SearchInput.node_limited = true;
+      SearchInput.node_limit = value;
+   }, nodes);
+}
+
+bool engine_is_legal_text(const char fen[], const std::string & text) {
+
+   engine_setup();
+
+   static board_t board[1];
+   board_from_fen(board, fen);
+   list_t legal[1];
+   gen_legal_moves(legal, board);
+
+   for (int i = 0; i < legal->size; i++) {
+      char string[16];
+      move_to_string(legal->move[i], string, sizeof(string));
+      if (text == string) return true;
+   }
+
+   return false;
 }
 
 quiet_t::quiet_t() {

@@ -4,6 +4,9 @@
 #ifndef QUORVIL_TESTS_SUPPORT_ENGINE_H
 #define QUORVIL_TESTS_SUPPORT_ENGINE_H
 
+#include <cstdint>
+#include <string>
+
 // Builds every table as the program does before its first command, then the
 // option-dependent ones (init), with the start position in SearchInput and
 // the search records cleared. Runs once; later calls do nothing.
@@ -12,6 +15,12 @@ void engine_setup();
 // A fixed-depth search of the FEN from an empty table, without reading input
 // or printing; the result is in Thread.best (engine_setup first, if not yet).
 void engine_search_fen(const char fen[], int depth);
+
+// The same under a node limit (go nodes), the helpers waited for.
+void engine_search_fen_nodes(const char fen[], int64_t nodes);
+
+// Whether the move text (as bestmove writes it) is a legal move of the FEN.
+bool engine_is_legal_text(const char fen[], const std::string & text);
 
 // Sends standard output (the search's info lines) to /dev/null while alive.
 struct quiet_t {
