@@ -197,8 +197,6 @@ int search_threads_count() {
 
 int search_threads_searching() {
 
-   assert(search_is_main());
-
    return (Pool->count == 1) ? 1 : Pool->searching;
 }
 
@@ -226,8 +224,6 @@ void search_threads_start(bool helpers) {
       }
       return;
    }
-
-   Pool->searching = Pool->count;
 
    {
       std::unique_lock<std::mutex> lock(Pool->mutex);
@@ -262,6 +258,7 @@ void search_threads_start(bool helpers) {
          Pool->slot[id].depth.store(0, std::memory_order_relaxed);
       }
 
+      Pool->searching = Pool->count;
       Pool->running = Pool->count - 1;
       Pool->generation++;
    }
