@@ -2,11 +2,11 @@
 // "Skill Level". A rating buys a node budget (how deep the engine sees, so
 // that a lower level misses the tactic two or three moves deep before it
 // misses the piece left hanging), a share of the clock, and a pick among the
-// best few lines, each scored exactly, that gives a line away with a chance
-// falling by half for every "tolerance" centipawns it loses and never when
-// it loses more than the "cap". The lower the rating, the larger both: the
-// mistakes grow in size and in number. Everything is integer arithmetic, so
-// that both executables play the same move from the same seed.
+// best few lines, each scored exactly, that plays a worse line with a chance
+// falling by half for every "tolerance" centipawns it loses, and never one
+// that loses more than the "cap". The lower the rating, the larger both: the
+// mistakes grow in size and in number. The budget and the pick are integer
+// arithmetic, so that both executables play the same move from the same seed.
 
 #include "search/strength.h"
 

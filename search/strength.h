@@ -26,7 +26,7 @@ struct strength_t {
    int elo; // that rating, StrengthEloMin .. StrengthEloMax - 1
    int64_t nodes; // node budget, counted from the end of the first iteration on
    int lines; // best lines scored exactly at each iteration, 1 .. StrengthLinesMax
-   int tolerance; // centipawns: a line losing this much against the best is e times less likely
+   int tolerance; // centipawns: a line losing this much against the best has half its chance
    int cap; // centipawns: the most a chosen line may lose against the best
    double time_share; // share of the full-strength time limits, 0 .. 1
    uint64_t seed; // the pick's seed for this search
