@@ -38,6 +38,11 @@ option_t Option[] = {
    { "Move Overhead", true, "100", "spin", "min 0 max 10000", NULL },
    { "Clear Hash", true, "", "button", "", NULL },
    { "UCI_Chess960", true, "false", "check", "", NULL },
+   // play at a rating: its maximum is full strength (StrengthEloMax)
+   { "UCI_LimitStrength", true, "false", "check", "", NULL },
+   { "UCI_Elo", true, "1500", "spin", "min 1000 max 2100", NULL },
+   { "Skill Level", true, "20", "spin", "min 0 max 20", NULL },
+   { "Strength Seed", true, "0", "spin", "min 0 max 2147483647", NULL },
 #if defined(QUORVIL_SYZYGY)
    // the endgame tables, only where the probing library was built in
    { "SyzygyPath", true, "<empty>", "string", "", NULL },

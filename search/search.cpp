@@ -18,6 +18,7 @@
 #include "position/move.h"
 #include "search/pv.h"
 #include "search/search_full.h"
+#include "search/strength.h"
 #include "search/syzygy.h"
 #include "search/thread.h"
 #include "search/trans.h"
@@ -144,7 +145,7 @@ void search_update_current() {
    Thread.current.elapsed = elapsed;
    Thread.current.nodes_per_second = (elapsed > 0.0) ? double(search_node_count()) / elapsed : 0.0;
    // the share of the cores given to the search: one per thread
-   Thread.current.cpu_usage = my_timer_cpu_usage(timer, search_threads_count());
+   Thread.current.cpu_usage = my_timer_cpu_usage(timer, search_threads_searching());
 }
 
 void search_tb_hits_text(char text[], int size) {
@@ -418,7 +419,7 @@ search_best_t * search_line_best() {
 static bool search_nodes_up() {
 
    if (!SearchInput.node_limited) return false;
-   if (search_threads_count() > 1) return Thread.info.budget_spent;
+   if (search_threads_searching() > 1) return Thread.info.budget_spent;
 
    return search_node_count() >= SearchInput.node_limit;
 }
@@ -431,7 +432,7 @@ static void search_limit_countdown() {
 
    if (!SearchInput.node_limited) return;
 
-   if (search_threads_count() > 1) {
+   if (search_threads_searching() > 1) {
       if (Thread.info.budget_spent) return;
       // a root node counts without a check: what went beyond the last grant is charged first
       int64_t debt = Thread.current.node_count - Thread.info.budget_nodes;
@@ -458,6 +459,9 @@ void search() {
 
    // the deepest line of the search must fit on the key stack
    search_make_room(SearchInput.board);
+
+   // a limited rating, when the options ask for one, shortens the limits
+   strength_init();
 
    // 1. the legal root moves; with at most one, a short search will do
    gen_legal_moves(SearchInput.root_moves, SearchInput.board);
@@ -490,12 +494,14 @@ void search() {
       search_threads_stop();
       search_update_current();
       search_fall_back();
+      strength_choose();
       return;
    }
 
    search_iterate();
 
    search_threads_stop();
+   strength_choose();
 }
 
 void search_helper() {
@@ -571,19 +577,22 @@ static void search_iterate() {
    // the MultiPV lines: any value below 1 (or not a number) finds one, any
    // value beyond the root moves finds them all
    int lines = option_get_int("MultiPV");
+   if (Strength.on && lines < Strength.lines) lines = Strength.lines;
    if (lines > Thread.root.moves->size) lines = Thread.root.moves->size;
    if (lines < 1) lines = 1;
    Thread.root.line_count = lines;
    SearchShownCount = 0;
 
    // more threads than processors: the main thread looks at the input more often
-   if (search_threads_count() > 1 && search_threads_crowded()) {
+   if (search_threads_count() > 1 && search_threads_crowded() && !Strength.on) {
       Thread.info.check_interval = CrowdedCheckInterval;
       if (Thread.info.check_countdown > CrowdedCheckInterval) Thread.info.check_countdown = CrowdedCheckInterval;
    }
 
-   // the shared set-up is done: the helpers may start (and share a node limit)
-   search_threads_start();
+   // the shared set-up is done: the helpers may start (and share a node
+   // limit). A limited rating searches alone, so that more threads do not
+   // make it stronger
+   search_threads_start(!Strength.on);
 
    search_limit_countdown();
 
@@ -675,6 +684,12 @@ static void search_iterate() {
       }
 
       if (search_nodes_up()) Thread.root.stop_pending = true;
+
+      // a limited rating keeps the lines to choose from and spends its budget
+      if (Strength.on) {
+         strength_iteration_end();
+         search_limit_countdown();
+      }
 
       // 4.11
       if (Thread.info.stop_allowed

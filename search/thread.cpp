@@ -39,6 +39,7 @@ struct thread_pool_t {
    std::condition_variable budget_opened; // helpers wait here for a node limit's budget to open
    std::condition_variable resume; // helpers making way for input wait here
    int count = 1; // searching threads, main included (changed only while no search runs)
+   int searching = 1; // the threads of the current search: count, or 1 when the main thread searches alone
    int generation = 0; // searches started; a helper starts one when it changes
    int running = 0; // helpers still inside the current search
    int cache_date = 0; // times the evaluation weights changed (changed only while no search runs)
@@ -187,6 +188,8 @@ void search_threads_set(int count) {
    int cpus = (sched_getaffinity(0, sizeof(set), &set) == 0) ? CPU_COUNT(&set) : int(std::thread::hardware_concurrency());
    Pool->crowded = cpus > 0 && Pool->count > cpus;
 
+   Pool->searching = Pool->count;
+
    // the table's writes announce themselves only while another thread may read them
    trans_set_concurrent(Trans, Pool->count > 1);
 }
@@ -196,6 +199,11 @@ int search_threads_count() {
    return Pool->count;
 }
 
+int search_threads_searching() {
+
+   return (Pool->count == 1) ? 1 : Pool->searching;
+}
+
 void search_threads_end() {
 
    search_threads_stop();
@@ -203,11 +211,23 @@ void search_threads_end() {
    search_threads_join();
 }
 
-void search_threads_start() {
+void search_threads_start(bool helpers) {
 
    assert(search_is_main());
 
    if (Pool->count == 1) return;
+
+   // a search without helpers still starts from zero counts, so that its
+   // node counts are its own (the helpers of the last search have left it:
+   // search waits for them first)
+   if (!helpers) {
+      Pool->searching = 1;
+      for (int id = 1; id < Pool->count; id++) {
+         Pool->slot[id].node_count.store(0, std::memory_order_relaxed);
+         Pool->slot[id].tb_hits.store(0, std::memory_order_relaxed);
+      }
+      return;
+   }
 
    {
       std::unique_lock<std::mutex> lock(Pool->mutex);
@@ -242,6 +262,7 @@ void search_threads_start() {
          Pool->slot[id].depth.store(0, std::memory_order_relaxed);
       }
 
+      Pool->searching = Pool->count;
       Pool->running = Pool->count - 1;
       Pool->generation++;
    }

@@ -18,8 +18,12 @@ int search_threads_count();
 // Ends every helper (a stopped search first) and leaves one thread; before the process ends.
 void search_threads_end();
 
-// Wakes the helpers to search SearchInput (main thread, once the shared set-up is done).
-void search_threads_start();
+// Wakes the helpers to search SearchInput (main thread, once the shared set-up
+// is done); without helpers, the main thread searches alone this time.
+void search_threads_start(bool helpers);
+// The threads of the current (or last) search, main included: 1 when the
+// main thread searches alone, whatever the pool's count.
+int search_threads_searching();
 // Tells the helpers the search has ended (main thread); they leave it by
 // themselves, and search_threads_wait waits for them.
 void search_threads_stop();

@@ -57,6 +57,10 @@ const std::vector<std::string> UciListing = {
    "option name Move Overhead type spin default 100 min 0 max 10000",
    "option name Clear Hash type button",
    "option name UCI_Chess960 type check default false",
+   "option name UCI_LimitStrength type check default false",
+   "option name UCI_Elo type spin default 1500 min 1000 max 2100",
+   "option name Skill Level type spin default 20 min 0 max 20",
+   "option name Strength Seed type spin default 0 min 0 max 2147483647",
 #if defined(QUORVIL_SYZYGY)
    "option name SyzygyPath type string default <empty>",
    "option name SyzygyProbeDepth type spin default 1 min 1 max 100",
@@ -387,7 +391,7 @@ TEST_F(OptionTest, SetMatchesNamesWithoutCase) {
    EXPECT_FALSE(option_set("Hash ", "64"));
    EXPECT_FALSE(option_set("NullMovePruning", "Always"));
    EXPECT_FALSE(option_set("", "1"));
-   EXPECT_FALSE(option_set("Skill Level", "4"));
+   EXPECT_FALSE(option_set("Contempt", "4"));
    EXPECT_EQ(option_get_int("Hash"), 32);
    EXPECT_STREQ(option_get("NullMove Pruning"), "Never");
 
@@ -612,8 +616,8 @@ TEST(Frontend, OddLinesAreAnsweredAndTheDialogueGoesOn) {
       { { "\x01\x7f\xff" }, { "info string unknown command ???" } },
       { { long_word }, { "info string unknown command " + long_word.substr(0, 44) + "..." } },
       // setoption: names of any spacing and case, values it can take, refusals that keep the value
-      { { "setoption name Skill Level value 4" }, { "info string setoption: no option is named Skill Level" } },
-      { { "setoption name Skill Level" }, { "info string setoption: no option is named Skill Level" } },
+      { { "setoption name Contempt value 4" }, { "info string setoption: no option is named Contempt" } },
+      { { "setoption name Contempt" }, { "info string setoption: no option is named Contempt" } },
       { { "setoption" }, { "info string setoption: the command is setoption name NAME value VALUE" } },
       { { "setoption Hash value 64" }, { "info string setoption: the command is setoption name NAME value VALUE" } },
       { { "setoption value 64 name Hash" }, { "info string setoption: the command is setoption name NAME value VALUE" } },

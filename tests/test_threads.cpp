@@ -1,7 +1,8 @@
 // test_threads.cpp: searches with helper threads: a legal best move and the
 // node sum from every thread count, one thread unchanged after helpers came
 // and went, the "Threads" option's bad values, and commands arriving at
-// random moments while several threads search.
+// random moments while several threads search; a limited rating searching
+// on the main thread alone.
 
 #include <algorithm>
 #include <atomic>
@@ -14,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "frontend/option.h"
 #include "movegen/move_legal.h"
 #include "position/board.h"
 #include "position/fen.h"
@@ -257,6 +259,46 @@ TEST_F(Threads, CountHeldToRange) {
       EXPECT_EQ(search_threads_count(), c.held) << c.asked;
       EXPECT_EQ(Trans->concurrent, c.held > 1) << c.asked;
    }
+}
+
+// A limited rating searches on the main thread alone, so that more threads
+// never make it stronger: with a fixed seed, every thread count plays the
+// same move after the same node count as one thread, the helpers search
+// nothing, and a full-strength search afterwards uses them again.
+TEST_F(Threads, LimitedStrengthSearchesAlone) {
+
+   option_set("UCI_LimitStrength", "true");
+   option_set("UCI_Elo", "1600");
+   option_set("Strength Seed", "77");
+
+   std::vector<int> moves;
+   std::vector<int64_t> nodes;
+
+   for (int count : { 1, 4, 2 }) {
+
+      search_threads_set(count);
+
+      for (size_t i = 0; i < std::size(Fens); i++) {
+
+         SCOPED_TRACE(testing::Message() << count << " threads, " << Fens[i]);
+         engine_search_fen(Fens[i], MaxDepth - 1);
+
+         EXPECT_EQ(search_threads_node_count(), 0);
+         EXPECT_EQ(search_node_count(), Thread.current.node_count);
+
+         if (count == 1) {
+            moves.push_back(Thread.best.move);
+            nodes.push_back(Thread.current.node_count);
+         } else {
+            EXPECT_EQ(Thread.best.move, moves[i]);
+            EXPECT_EQ(Thread.current.node_count, nodes[i]);
+         }
+      }
+   }
+
+   option_init();
+   engine_search_fen(Fens[1], Depth);
+   EXPECT_GT(search_threads_node_count(), 0);
 }
 
 // The word after "bestmove" in a bestmove line.
