@@ -6,6 +6,7 @@
 #include <cassert>
 #include <cstddef>
 #include <cstring>
+#include <immintrin.h>
 
 #include "frontend/protocol.h"
 #include "frontend/util.h"
@@ -179,6 +180,28 @@ void trans_free(trans * table) {
    table->index_mask = 0;
 }
 
+// Whether the processor has 32-byte stores, asked once (the plain executable
+// may not assume them).
+static const bool TransFillAvx = __builtin_cpu_supports("avx");
+
+// Writes the blank entry into every entry, two to a 32-byte store: the same
+// 16 bytes land in every entry as with one store per entry, in half the
+// instructions.
+[[gnu::target("avx"), gnu::noinline]] static void trans_fill_avx(entry_t * entries, size_t count, const entry_t * blank) {
+
+   static_assert(sizeof(entry_t) == 16);
+
+   __m128i one = _mm_loadu_si128(reinterpret_cast<const __m128i *>(blank));
+   __m256i two = _mm256_set_m128i(one, one);
+
+   size_t i = 0;
+
+#pragma GCC unroll 16
+   for (; i + 2 <= count; i += 2) _mm256_storeu_si256(reinterpret_cast<__m256i *>(&entries[i]), two);
+
+   if (i < count) std::memcpy(&entries[i], blank, sizeof(entry_t));
+}
+
 void trans_clear(trans * table) {
 
    trans_set_date(table, 0);
@@ -203,8 +226,12 @@ void trans_clear(trans * table) {
    entry_t * entries = table->entries;
    size_t count = table->entry_count;
 
+   if (TransFillAvx) {
+      trans_fill_avx(entries, count, &blank);
+   } else {
 #pragma GCC unroll 32
-   for (size_t i = 0; i < count; i++) std::memcpy(&entries[i], &blank, sizeof(entry_t));
+      for (size_t i = 0; i < count; i++) std::memcpy(&entries[i], &blank, sizeof(entry_t));
+   }
 
    // an empty entry holds lock 0 in either mode (a second pass, so that the
    // one-thread fill above stays a store of constants)
