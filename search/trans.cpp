@@ -181,8 +181,14 @@ void trans_free(trans * table) {
 }
 
 // Whether the processor has 32-byte stores, asked once (the plain executable
-// may not assume them).
-static const bool TransFillAvx = __builtin_cpu_supports("avx");
+// may not assume them). The processor model is read first: a static
+// initialiser may run before the runtime's own constructor has read it.
+static bool trans_fill_avx_supported() {
+   __builtin_cpu_init();
+   return __builtin_cpu_supports("avx") != 0;
+}
+
+static const bool TransFillAvx = trans_fill_avx_supported();
 
 // Writes the blank entry into every entry, two to a 32-byte store: the same
 // 16 bytes land in every entry as with one store per entry, in half the
