@@ -4,6 +4,7 @@
 #include "position/board.h"
 
 #include <cassert>
+#include <cstddef>
 #include <cstring>
 
 #include "position/attack.h"
@@ -60,7 +61,12 @@ void board_clear(board_t * board) {
 void board_copy(board_t * dst, const board_t * src) {
    assert(dst != nullptr);
    assert(src != nullptr);
-   std::memcpy(dst, src, sizeof(board_t));
+   assert(src->stack_size >= 0 && src->stack_size <= StackSize);
+   // the keys above stack_size are scratch that making a move writes before
+   // anything reads them, so leaving them out copies the same position
+   // without the 32 KB of an unused stack
+   std::memcpy(dst, src, offsetof(board_t, key_stack));
+   std::memcpy(dst->key_stack, src->key_stack, size_t(src->stack_size) * sizeof(src->key_stack[0]));
 }
 
 bool board_castle_is_ok(const board_t * board, int index) {

@@ -87,7 +87,7 @@ bool board_is_ok(const board_t * board);
 bool board_bits_is_ok(const board_t * board);
 // Empties the mailbox (frame Edge, playable squares Empty) and resets the game fields.
 void board_clear(board_t * board);
-// Copies the whole record.
+// Copies the position: every field, and the key stack up to its size.
 void board_copy(board_t * dst, const board_t * src);
 
 // Builds lists, counts, bits, sums, key stack and keys from a filled mailbox: null, or

@@ -189,7 +189,7 @@ TEST_F(See, BoardIsNotChanged) {
       board_copy(before, Board);
       int move = move_from_string(c.move, Board);
       see_move(move, Board);
-      EXPECT_EQ(memcmp(before, Board, sizeof(board_t)), 0) << c.name;
+      EXPECT_TRUE(board_same(before, Board)) << c.name;
    }
 }
 

@@ -22,6 +22,7 @@
 #include "position/piece.h"
 #include "position/square.h"
 #include "search/value.h"
+#include "tests/support/board_check.h"
 #include "tests/support/engine.h"
 #include "tests/support/random_play.h"
 #include "search/search.h"
@@ -49,13 +50,6 @@ constexpr int Plies = 80;
 
 board_t Board[1];
 board_t Saved[1];
-
-// Whether two boards hold the same position: every field, and the keys of
-// the stack up to its size (entries above it are scratch for make/unmake).
-bool same_board(const board_t * a, const board_t * b) {
-   if (memcmp(a, b, offsetof(board_t, key_stack)) != 0) return false;
-   return memcmp(a->key_stack, b->key_stack, sizeof(uint64_t) * size_t(a->stack_size)) == 0;
-}
 
 bool contains(const std::vector<int> & moves, int move) {
    for (int m : moves) if (m == move) return true;
@@ -135,7 +129,7 @@ void check_full_picker(board_t * board, int height, int trans, int killer_1, int
       values.push_back(sort->value);
    }
 
-   ASSERT_TRUE(same_board(Saved, board)) << "the picker changed the board";
+   ASSERT_TRUE(board_same(Saved, board)) << "the picker changed the board";
 
    // every legal move exactly once, and nothing else
    ASSERT_EQ(got.size(), legal.size());
@@ -225,7 +219,7 @@ void check_qs_picker(board_t * board, bool check, const char * where) {
       got.push_back(move);
    }
 
-   ASSERT_TRUE(same_board(Saved, board)) << "the picker changed the board";
+   ASSERT_TRUE(board_same(Saved, board)) << "the picker changed the board";
 
    for (size_t i = 0; i < got.size(); i++) {
       ASSERT_TRUE(contains(legal, got[i])) << "not a legal move: " << got[i];

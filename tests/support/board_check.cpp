@@ -2,8 +2,10 @@
 
 #include "tests/support/board_check.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include "eval/pst.h"
 #include "frontend/option.h"
@@ -177,6 +179,11 @@ std::string board_check(const board_t * board) {
    if (board->stack_size < 0 || board->stack_size >= StackSize) return fail(board, "stack_size");
 
    return "";
+}
+
+bool board_same(const board_t * a, const board_t * b) {
+   if (memcmp(a, b, offsetof(board_t, key_stack)) != 0) return false;
+   return memcmp(a->key_stack, b->key_stack, sizeof(uint64_t) * size_t(a->stack_size)) == 0;
 }
 
 std::string board_diff(const board_t * a, const board_t * b) {

@@ -26,6 +26,10 @@ std::string board_check(const board_t * board);
 // only). Returns "" when equal, else the name of the first differing field.
 std::string board_diff(const board_t * a, const board_t * b);
 
+// Whether two boards are the same byte for byte: every field and the key
+// stack up to its size (entries above it are scratch for make/unmake).
+bool board_same(const board_t * a, const board_t * b);
+
 // The board as FEN text, for messages.
 std::string board_fen(const board_t * board);
 
