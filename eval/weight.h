@@ -21,7 +21,11 @@ int option_get_weight(const char name[]);
 extern uint32_t WeightDate;
 // A value times a weight, divided by 256 toward zero: in 64 bits, since large
 // weights leave the int range; for a term whose weighted value fits an int.
-inline int option_weigh(int value, int weight) { return int((int64_t(value) * weight) / 256); }
+inline int option_weigh(int value, int weight) {
+   // the default weight is 256, and value * 256 / 256 is value itself
+   if (weight == 256) return value;
+   return int((int64_t(value) * weight) / 256);
+}
 // A value times a weight, divided by 256 toward zero, for a 16-bit field: in
 // 64 bits, since large weights leave the int range, and held at the field's
 // bounds, which large weights pass too.
