@@ -17,6 +17,7 @@
 #include "movegen/move_legal.h"
 #include "movegen/rules.h"
 #include "movegen/see.h"
+#include "movegen/sort.h"
 #include "position/attack.h"
 #include "position/board.h"
 #include "position/fen.h"
@@ -377,6 +378,31 @@ TEST(Movegen, CapturesKeepTheOrderOfTheFullWalk) {
       captures_seen += captures->size;
    });
    EXPECT_GT(captures_seen, 1000);
+}
+
+// The scored generator writes the moves of gen_captures, in its order, each
+// with the score mvv_lva gives it from the board (the picker sorts by it).
+TEST(Movegen, ScoredCapturesCarryTheirMvvLva) {
+   int scored = 0;
+   int promotions = 0;
+   int en_passant = 0;
+   walk_positions([&](board_t * board) {
+      if (board_is_check(board)) return;
+      list_t captures[1], list[1];
+      gen_captures(captures, board);
+      gen_captures_scored(list, board);
+      ASSERT_EQ(list_vector(list), list_vector(captures)) << board_fen(board);
+      for (int i = 0; i < list->size; i++) {
+         const int move = list->move[i];
+         ASSERT_EQ(list->value[i], mvv_lva(move, board)) << move_text(move) << " " << board_fen(board);
+         promotions += move_is_promote(move);
+         en_passant += move_is_en_passant(move);
+      }
+      scored += list->size;
+   });
+   EXPECT_GT(scored, 1000);
+   EXPECT_GT(promotions, 20);
+   EXPECT_GT(en_passant, 5);
 }
 
 TEST(Movegen, LegalMovesMatchMakeAndTest) {
