@@ -275,31 +275,38 @@ template <bool Scored> static inline void add_captures_impl(list_t * list, const
    int16_t * values = list->value;
    int size = list->size;
 
-   // 1. piece captures: the enemy men among each piece's attack set, in PieceInc order
-   for (const int * ptr = &board->piece_list[me][0]; *ptr != SquareNone; ptr++) {
-      const int from = *ptr;
-      const int from64 = SquareTo64[from];
-      switch (square[from] & ~3) {
-      case RookFlag:
-         put_captures_up<Scored>(moves, values, &size, square, from64, bitboard_rook(from64, occupied) & enemy, OrderRook);
-         break;
-      case QueenFlags:
-         put_captures_rays<Scored>(moves, values, &size, square, from64,
-                                   (bitboard_rook(from64, occupied) | bitboard_bishop(from64, occupied)) & enemy, QueenRays, 8, OrderQueen);
-         break;
-      case BishopFlag:
-         put_captures_rays<Scored>(moves, values, &size, square, from64, bitboard_bishop(from64, occupied) & enemy, BishopRays, 4, OrderBishop);
-         break;
-      case KingFlag:
-         put_captures_up<Scored>(moves, values, &size, square, from64, KingAttack64[from64] & enemy, OrderKing);
-         break;
-      case KnightFlag:
-         put_captures_up<Scored>(moves, values, &size, square, from64, KnightAttack64[from64] & enemy, OrderKnight);
-         break;
-      default:
-         break;
-      }
+   // 1. piece captures: the enemy men among each piece's attack set, in
+   // PieceInc order. The piece list holds the king, then the queens, rooks,
+   // bishops and knights, each kind together (set-up sorts it so, a promotion
+   // joins its kind, a capture's undo puts the man back where it stood), so
+   // walking it kind by kind with the counts visits the men in list order
+   // without asking each man its kind.
+   const int * ptr = &board->piece_list[me][0];
+   assert(piece_is_king(square[*ptr]));
+   put_captures_up<Scored>(moves, values, &size, square, SquareTo64[*ptr], KingAttack64[SquareTo64[*ptr]] & enemy, OrderKing);
+   ptr++;
+   for (int n = board->kind_count[WhiteQueen12 + me]; n > 0; n--, ptr++) {
+      assert(piece_is_queen(square[*ptr]));
+      const int from64 = SquareTo64[*ptr];
+      put_captures_rays<Scored>(moves, values, &size, square, from64,
+                                (bitboard_rook(from64, occupied) | bitboard_bishop(from64, occupied)) & enemy, QueenRays, 8, OrderQueen);
    }
+   for (int n = board->kind_count[WhiteRook12 + me]; n > 0; n--, ptr++) {
+      assert(piece_is_rook(square[*ptr]));
+      const int from64 = SquareTo64[*ptr];
+      put_captures_up<Scored>(moves, values, &size, square, from64, bitboard_rook(from64, occupied) & enemy, OrderRook);
+   }
+   for (int n = board->kind_count[WhiteBishop12 + me]; n > 0; n--, ptr++) {
+      assert(piece_is_bishop(square[*ptr]));
+      const int from64 = SquareTo64[*ptr];
+      put_captures_rays<Scored>(moves, values, &size, square, from64, bitboard_bishop(from64, occupied) & enemy, BishopRays, 4, OrderBishop);
+   }
+   for (int n = board->kind_count[WhiteKnight12 + me]; n > 0; n--, ptr++) {
+      assert(piece_is_knight(square[*ptr]));
+      const int from64 = SquareTo64[*ptr];
+      put_captures_up<Scored>(moves, values, &size, square, from64, KnightAttack64[from64] & enemy, OrderKnight);
+   }
+   assert(*ptr == SquareNone);
 
    // 2. pawn captures (towards the a-file first from White's side), then
    // push-promotions; the walk runs only when some pawn attacks an enemy man
