@@ -272,6 +272,9 @@ static bool castle_is_check(int move, const board_t * board) {
 
 void add_castle_checks(list_t * list, board_t * board) {
 
+   // without a right there is no castle (add_castle_moves asks the same first)
+   if (((board->castle_flags >> (2 * board->turn)) & 3) == 0) return;
+
    // the castles the generator allows, king side first
    list_t castles[1];
    castles->size = 0;
