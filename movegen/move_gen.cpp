@@ -261,6 +261,28 @@ void add_moves(list_t * list, const board_t * board) {
    list->size = size;
 }
 
+// The captures and push-promotions of the colour's pawns named by active, in
+// pawn-list order: the capture towards the a-file first, then the other, then
+// the push from the seventh rank. The walk ends after the last of them.
+template <bool Scored, int Me> static inline void put_pawn_captures(uint16_t moves[], int16_t values[], int * size, const board_t * board, uint64_t active) {
+   constexpr int Forward = PawnMoveInc[Me];
+   constexpr int OppFlag = Me == White ? BlackFlag : WhiteFlag;
+   constexpr int Seventh = Me == White ? Rank7 : Rank2;
+   const int * square = board->square;
+   for (const int * ptr = &board->pawn_list[Me][0]; active != 0; ptr++) {
+      const int from = *ptr;
+      assert(from != SquareNone);
+      const uint64_t bit = board_square_bit(from);
+      if ((active & bit) == 0) continue;
+      active ^= bit;
+      if ((square[from + Forward - 1] & OppFlag) != 0) put_pawn_capture<Scored>(moves, values, size, from, from + Forward - 1, square[from + Forward - 1]);
+      if ((square[from + Forward + 1] & OppFlag) != 0) put_pawn_capture<Scored>(moves, values, size, from, from + Forward + 1, square[from + Forward + 1]);
+      if ((from >> 4) == Seventh && square[from + Forward] == Empty) {
+         put_push_promote<Scored>(moves, values, size, move_make(from, from + Forward));
+      }
+   }
+}
+
 // The captures of add_captures_unroll, with (Scored) or without their
 // values: the score is the one mvv_lva gives the move, known here from the
 // generator's own case and the victim it has just read, so that the picker
@@ -309,35 +331,17 @@ template <bool Scored> static inline void add_captures_impl(list_t * list, const
    assert(*ptr == SquareNone);
 
    // 2. pawn captures (towards the a-file first from White's side), then
-   // push-promotions; the walk runs only when some pawn attacks an enemy man
-   // or stands on the seventh rank before an empty square, as otherwise it adds nothing
+   // push-promotions. The walk visits only the pawns that add a move: those
+   // with an enemy man on a capture square or on the seventh rank before an
+   // empty square (the bits are taken back from the targets by the same shifts);
+   // it keeps the list order, and it ends once each of them is done.
    const uint64_t pawns = board->kind_bits[WhitePawn12 + me];
    if (me == White) {
-      const uint64_t targets = ((((pawns & ~FileA64) << 7) | ((pawns & ~FileH64) << 9)) & enemy)
-                             | (((pawns & SeventhRank64[White]) << 8) & ~occupied);
-      if (targets != 0) {
-         for (const int * ptr = &board->pawn_list[White][0]; *ptr != SquareNone; ptr++) {
-            const int from = *ptr;
-            if ((square[from + 15] & BlackFlag) != 0) put_pawn_capture<Scored>(moves, values, &size, from, from + 15, square[from + 15]);
-            if ((square[from + 17] & BlackFlag) != 0) put_pawn_capture<Scored>(moves, values, &size, from, from + 17, square[from + 17]);
-            if ((from >> 4) == Rank7 && square[from + 16] == Empty) {
-               put_push_promote<Scored>(moves, values, &size, move_make(from, from + 16));
-            }
-         }
-      }
+      const uint64_t active = pawns & (((enemy >> 7) & ~FileA64) | ((enemy >> 9) & ~FileH64) | (SeventhRank64[White] & (~occupied >> 8)));
+      put_pawn_captures<Scored, White>(moves, values, &size, board, active);
    } else {
-      const uint64_t targets = ((((pawns & ~FileA64) >> 9) | ((pawns & ~FileH64) >> 7)) & enemy)
-                             | (((pawns & SeventhRank64[Black]) >> 8) & ~occupied);
-      if (targets != 0) {
-         for (const int * ptr = &board->pawn_list[Black][0]; *ptr != SquareNone; ptr++) {
-            const int from = *ptr;
-            if ((square[from - 17] & WhiteFlag) != 0) put_pawn_capture<Scored>(moves, values, &size, from, from - 17, square[from - 17]);
-            if ((square[from - 15] & WhiteFlag) != 0) put_pawn_capture<Scored>(moves, values, &size, from, from - 15, square[from - 15]);
-            if ((from >> 4) == Rank2 && square[from - 16] == Empty) {
-               put_push_promote<Scored>(moves, values, &size, move_make(from, from - 16));
-            }
-         }
-      }
+      const uint64_t active = pawns & (((enemy << 9) & ~FileA64) | ((enemy << 7) & ~FileH64) | (SeventhRank64[Black] & (~occupied << 8)));
+      put_pawn_captures<Scored, Black>(moves, values, &size, board, active);
    }
 
    list->size = size;
