@@ -364,45 +364,34 @@ TEST(Movegen, CapturesAndQuietMovesPartitionAllMoves) {
 
 // The capture generator reads attack sets from the bit sets; the plain walk
 // of every move writes the same tactical moves in the same order, which the
-// stable sort of the picker and so the search depend on.
+// stable sort of the picker and so the search depend on. The scored
+// generator writes the same moves, each with the score mvv_lva gives it from
+// the board (the picker sorts by it).
 TEST(Movegen, CapturesKeepTheOrderOfTheFullWalk) {
    int captures_seen = 0;
+   int promotions = 0;
+   int en_passant = 0;
    walk_positions([&](board_t * board) {
       if (board_is_check(board)) return;
-      list_t all[1], captures[1];
+      list_t all[1], captures[1], scored[1];
       gen_moves(all, board);
       gen_captures(captures, board);
+      gen_captures_scored(scored, board);
       std::vector<int> expected;
       for (int i = 0; i < all->size; i++) {
          if (move_is_tactical(all->move[i], board)) expected.push_back(all->move[i]);
       }
       ASSERT_EQ(list_vector(captures), expected) << board_fen(board);
-      captures_seen += captures->size;
-   });
-   EXPECT_GT(captures_seen, 1000);
-}
-
-// The scored generator writes the moves of gen_captures, in its order, each
-// with the score mvv_lva gives it from the board (the picker sorts by it).
-TEST(Movegen, ScoredCapturesCarryTheirMvvLva) {
-   int scored = 0;
-   int promotions = 0;
-   int en_passant = 0;
-   walk_positions([&](board_t * board) {
-      if (board_is_check(board)) return;
-      list_t captures[1], list[1];
-      gen_captures(captures, board);
-      gen_captures_scored(list, board);
-      ASSERT_EQ(list_vector(list), list_vector(captures)) << board_fen(board);
-      for (int i = 0; i < list->size; i++) {
-         const int move = list->move[i];
-         ASSERT_EQ(list->value[i], mvv_lva(move, board)) << move_text(move) << " " << board_fen(board);
+      ASSERT_EQ(list_vector(scored), expected) << board_fen(board);
+      for (int i = 0; i < scored->size; i++) {
+         const int move = scored->move[i];
+         ASSERT_EQ(scored->value[i], mvv_lva(move, board)) << move_text(move) << " " << board_fen(board);
          promotions += move_is_promote(move);
          en_passant += move_is_en_passant(move);
       }
-      scored += list->size;
+      captures_seen += captures->size;
    });
-   EXPECT_GT(scored, 1000);
+   EXPECT_GT(captures_seen, 1000);
    EXPECT_GT(promotions, 20);
    EXPECT_GT(en_passant, 5);
 }
