@@ -93,6 +93,16 @@ void find_pins(int candidates[], const board_t * board) {
    const int king = board_king(board, colour_opp(me));
    int size = 0;
 
+   // 0. no slider of ours on a line through the king: the walk below would
+   // find nothing (it looks only at sliders on their own kind of line)
+   const int king64 = SquareTo64[king];
+   const uint64_t * kind_bits = board->kind_bits;
+   const uint64_t queens = kind_bits[WhiteQueen12 + me];
+   if ((((kind_bits[WhiteBishop12 + me] | queens) & BishopLine64[king64]) | ((kind_bits[WhiteRook12 + me] | queens) & RookLine64[king64])) == 0) {
+      candidates[0] = SquareNone;
+      return;
+   }
+
    // the delta tables' entries of king - from are read at index target - from,
    // never negative: unsigned, with the squares, it needs no sign extension
    const unsigned target = unsigned(DeltaOffset + king);
@@ -261,6 +271,9 @@ static bool castle_is_check(int move, const board_t * board) {
 }
 
 void add_castle_checks(list_t * list, board_t * board) {
+
+   // without a right there is no castle (add_castle_moves asks the same first)
+   if (((board->castle_flags >> (2 * board->turn)) & 3) == 0) return;
 
    // the castles the generator allows, king side first
    list_t castles[1];

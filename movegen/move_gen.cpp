@@ -92,12 +92,46 @@ template <int N> inline void put_steps_quiet(uint16_t moves[], int * size, const
    for (int i = 0; i < N - 1; i++) put_step_quiet(moves, size, square, from, incs[i]);
 }
 
+// MVV/LVA orders (PieceOrder) of the attacking kinds, and the part of a
+// capture's score its victim gives: mvv_lva is PieceOrder[victim] * 6 -
+// PieceOrder[attacker] + 5, so the sum of the two is that score.
+constexpr int OrderPawn = 0;
+constexpr int OrderKnight = 1;
+constexpr int OrderBishop = 2;
+constexpr int OrderRook = 3;
+constexpr int OrderQueen = 4;
+constexpr int OrderKing = 5;
+constexpr int victim_score(int piece) {
+   const int kind = piece & ~3;
+   const int order = (piece & PawnFlags) != 0 ? OrderPawn : kind == KnightFlag ? OrderKnight : kind == BishopFlag ? OrderBishop
+                   : kind == RookFlag ? OrderRook : kind == QueenFlags ? OrderQueen : OrderKing;
+   return order * 6 + 5;
+}
+constexpr auto VictimScore = [] {
+   struct { int16_t score[256]; } table {};
+   for (int i = 0; i < 12; i++) table.score[PieceFrom12[i]] = int16_t(victim_score(PieceFrom12[i]));
+   return table;
+}();
+
+// One capture; with Scored its value is the score, else the value is left alone.
+template <bool Scored> inline void put_scored(uint16_t moves[], int16_t values[], int * size, int move, int score) {
+   const int n = *size;
+   moves[n] = uint16_t(move);
+   if (Scored) values[n] = int16_t(score);
+   *size = n + (n < GenListMax);
+}
+
+// The capture of the man on the 64-index to by the attacker of the given order.
+template <bool Scored> inline void put_capture64(uint16_t moves[], int16_t values[], int * size, const int square[], int from64, int to64, int order) {
+   put_scored<Scored>(moves, values, size, (from64 << 6) | to64, Scored ? VictimScore.score[square[SquareFrom64[to64]]] - order : 0);
+}
+
 // Appends the capture from the 64-index to each square of the set, lowest
 // index first: for knights, kings and rooks that is their PieceInc order, as
 // each step or ray in that order lands on higher 64-indices than the one
 // before (a rook's south ray lies below its west ray, its north ray above its east ray).
-inline void put_captures_up(uint16_t moves[], int * size, int from64, uint64_t set) {
-   for (; set != 0; set &= set - 1) put_move(moves, size, (from64 << 6) | bitboard_first(set));
+template <bool Scored> inline void put_captures_up(uint16_t moves[], int16_t values[], int * size, const int square[], int from64, uint64_t set, int order) {
+   for (; set != 0; set &= set - 1) put_capture64<Scored>(moves, values, size, square, from64, bitboard_first(set), order);
 }
 
 // Ray64 slots of the bishop's and the queen's rays, in their PieceInc order.
@@ -107,16 +141,41 @@ constexpr int QueenRays[8] = { 0, 1, 2, 3, 4, 5, 6, 7 };
 // Appends the capture from the 64-index to each square of the set (one per
 // ray at most: an attack set holds only the first man of each ray), ray by
 // ray in the given order; a lone capture needs no ray test.
-inline void put_captures_rays(uint16_t moves[], int * size, int from64, uint64_t set, const int rays[], int count) {
+template <bool Scored> inline void put_captures_rays(uint16_t moves[], int16_t values[], int * size, const int square[], int from64, uint64_t set,
+                                                     const int rays[], int count, int order) {
    if ((set & (set - 1)) == 0) {
-      if (set != 0) put_move(moves, size, (from64 << 6) | bitboard_first(set));
+      if (set != 0) put_capture64<Scored>(moves, values, size, square, from64, bitboard_first(set), order);
       return;
    }
    const uint64_t * ray = Ray64[from64];
    for (int i = 0; i < count; i++) {
       const uint64_t target = set & ray[rays[i]];
-      if (target != 0) put_move(moves, size, (from64 << 6) | bitboard_first(target));
+      if (target != 0) put_capture64<Scored>(moves, values, size, square, from64, bitboard_first(target), order);
    }
+}
+
+// A pawn capture of the victim, as put_pawn_move writes it: its four
+// promotions share the score of a pawn taking that victim.
+template <bool Scored> inline void put_pawn_capture(uint16_t moves[], int16_t values[], int * size, int from, int to, int victim) {
+   const int move = move_make(from, to);
+   const int score = Scored ? VictimScore.score[victim] - OrderPawn : 0;
+   if (SquareIsPromote[to]) {
+      put_scored<Scored>(moves, values, size, move | MovePromoteQueen, score);
+      put_scored<Scored>(moves, values, size, move | MovePromoteKnight, score);
+      put_scored<Scored>(moves, values, size, move | MovePromoteRook, score);
+      put_scored<Scored>(moves, values, size, move | MovePromoteBishop, score);
+   } else {
+      put_scored<Scored>(moves, values, size, move, score);
+   }
+}
+
+// The four promotions of a push, as put_promote writes them: each scored
+// below every capture by its piece's order, as mvv_lva does.
+template <bool Scored> inline void put_push_promote(uint16_t moves[], int16_t values[], int * size, int move) {
+   put_scored<Scored>(moves, values, size, move | MovePromoteQueen, OrderQueen - 5);
+   put_scored<Scored>(moves, values, size, move | MovePromoteKnight, OrderKnight - 5);
+   put_scored<Scored>(moves, values, size, move | MovePromoteRook, OrderRook - 5);
+   put_scored<Scored>(moves, values, size, move | MovePromoteBishop, OrderBishop - 5);
 }
 
 } // namespace
@@ -202,74 +261,109 @@ void add_moves(list_t * list, const board_t * board) {
    list->size = size;
 }
 
-void add_captures_unroll(list_t * list, const board_t * board) {
+// The captures and push-promotions of the colour's pawns named by active, in
+// pawn-list order: the capture towards the a-file first, then the other, then
+// the push from the seventh rank. The walk ends after the last of them.
+template <bool Scored, int Me> static inline void put_pawn_captures(uint16_t moves[], int16_t values[], int * size, const board_t * board, uint64_t active) {
+   constexpr int Forward = PawnMoveInc[Me];
+   constexpr int OppFlag = Me == White ? BlackFlag : WhiteFlag;
+   constexpr int Seventh = Me == White ? Rank7 : Rank2;
+   const int * square = board->square;
+   for (const int * ptr = &board->pawn_list[Me][0]; active != 0; ptr++) {
+      const int from = *ptr;
+      assert(from != SquareNone);
+      const uint64_t bit = board_square_bit(from);
+      if ((active & bit) == 0) continue;
+      active ^= bit;
+      if ((square[from + Forward - 1] & OppFlag) != 0) put_pawn_capture<Scored>(moves, values, size, from, from + Forward - 1, square[from + Forward - 1]);
+      if ((square[from + Forward + 1] & OppFlag) != 0) put_pawn_capture<Scored>(moves, values, size, from, from + Forward + 1, square[from + Forward + 1]);
+      if ((from >> 4) == Seventh && square[from + Forward] == Empty) {
+         put_push_promote<Scored>(moves, values, size, move_make(from, from + Forward));
+      }
+   }
+}
+
+// The captures of add_captures_unroll, with (Scored) or without their
+// values: the score is the one mvv_lva gives the move, known here from the
+// generator's own case and the victim it has just read, so that the picker
+// need not look at every move again before sorting.
+template <bool Scored> static inline void add_captures_impl(list_t * list, const board_t * board) {
 
    const int me = board->turn;
    const int * square = board->square;
    const uint64_t enemy = board->colour_bits[me ^ 1];
    const uint64_t occupied = board->colour_bits[me] | enemy;
    uint16_t * moves = list->move;
+   int16_t * values = list->value;
    int size = list->size;
 
-   // 1. piece captures: the enemy men among each piece's attack set, in PieceInc order
-   for (const int * ptr = &board->piece_list[me][0]; *ptr != SquareNone; ptr++) {
-      const int from = *ptr;
-      const int from64 = SquareTo64[from];
-      switch (square[from] & ~3) {
-      case RookFlag:
-         put_captures_up(moves, &size, from64, bitboard_rook(from64, occupied) & enemy);
-         break;
-      case QueenFlags:
-         put_captures_rays(moves, &size, from64,
-                           (bitboard_rook(from64, occupied) | bitboard_bishop(from64, occupied)) & enemy, QueenRays, 8);
-         break;
-      case BishopFlag:
-         put_captures_rays(moves, &size, from64, bitboard_bishop(from64, occupied) & enemy, BishopRays, 4);
-         break;
-      case KingFlag:
-         put_captures_up(moves, &size, from64, KingAttack64[from64] & enemy);
-         break;
-      case KnightFlag:
-         put_captures_up(moves, &size, from64, KnightAttack64[from64] & enemy);
-         break;
-      default:
-         break;
-      }
+   // 1. piece captures: the enemy men among each piece's attack set, in
+   // PieceInc order. The piece list holds the king, then the queens, rooks,
+   // bishops and knights, each kind together (set-up sorts it so, a promotion
+   // joins its kind, a capture's undo puts the man back where it stood), so
+   // walking it kind by kind with the counts visits the men in list order
+   // without asking each man its kind.
+   const int * ptr = &board->piece_list[me][0];
+   assert(piece_is_king(square[*ptr]));
+   put_captures_up<Scored>(moves, values, &size, square, SquareTo64[*ptr], KingAttack64[SquareTo64[*ptr]] & enemy, OrderKing);
+   ptr++;
+   for (int n = board->kind_count[WhiteQueen12 + me]; n > 0; n--, ptr++) {
+      assert(piece_is_queen(square[*ptr]));
+      const int from64 = SquareTo64[*ptr];
+      put_captures_rays<Scored>(moves, values, &size, square, from64,
+                                (bitboard_rook(from64, occupied) | bitboard_bishop(from64, occupied)) & enemy, QueenRays, 8, OrderQueen);
    }
+   for (int n = board->kind_count[WhiteRook12 + me]; n > 0; n--, ptr++) {
+      assert(piece_is_rook(square[*ptr]));
+      const int from64 = SquareTo64[*ptr];
+      put_captures_up<Scored>(moves, values, &size, square, from64, bitboard_rook(from64, occupied) & enemy, OrderRook);
+   }
+   for (int n = board->kind_count[WhiteBishop12 + me]; n > 0; n--, ptr++) {
+      assert(piece_is_bishop(square[*ptr]));
+      const int from64 = SquareTo64[*ptr];
+      put_captures_rays<Scored>(moves, values, &size, square, from64, bitboard_bishop(from64, occupied) & enemy, BishopRays, 4, OrderBishop);
+   }
+   for (int n = board->kind_count[WhiteKnight12 + me]; n > 0; n--, ptr++) {
+      assert(piece_is_knight(square[*ptr]));
+      const int from64 = SquareTo64[*ptr];
+      put_captures_up<Scored>(moves, values, &size, square, from64, KnightAttack64[from64] & enemy, OrderKnight);
+   }
+   assert(*ptr == SquareNone);
 
    // 2. pawn captures (towards the a-file first from White's side), then
-   // push-promotions; the walk runs only when some pawn attacks an enemy man
-   // or stands on the seventh rank before an empty square, as otherwise it adds nothing
+   // push-promotions. The walk visits only the pawns that add a move: those
+   // with an enemy man on a capture square or on the seventh rank before an
+   // empty square (the bits are taken back from the targets by the same shifts);
+   // it keeps the list order, and it ends once each of them is done.
    const uint64_t pawns = board->kind_bits[WhitePawn12 + me];
    if (me == White) {
-      const uint64_t targets = ((((pawns & ~FileA64) << 7) | ((pawns & ~FileH64) << 9)) & enemy)
-                             | (((pawns & SeventhRank64[White]) << 8) & ~occupied);
-      if (targets != 0) {
-         for (const int * ptr = &board->pawn_list[White][0]; *ptr != SquareNone; ptr++) {
-            const int from = *ptr;
-            if ((square[from + 15] & BlackFlag) != 0) put_pawn_move(moves, &size, from, from + 15);
-            if ((square[from + 17] & BlackFlag) != 0) put_pawn_move(moves, &size, from, from + 17);
-            if ((from >> 4) == Rank7 && square[from + 16] == Empty) {
-               put_promote(moves, &size, move_make(from, from + 16));
-            }
-         }
-      }
+      const uint64_t active = pawns & (((enemy >> 7) & ~FileA64) | ((enemy >> 9) & ~FileH64) | (SeventhRank64[White] & (~occupied >> 8)));
+      put_pawn_captures<Scored, White>(moves, values, &size, board, active);
    } else {
-      const uint64_t targets = ((((pawns & ~FileA64) >> 9) | ((pawns & ~FileH64) >> 7)) & enemy)
-                             | (((pawns & SeventhRank64[Black]) >> 8) & ~occupied);
-      if (targets != 0) {
-         for (const int * ptr = &board->pawn_list[Black][0]; *ptr != SquareNone; ptr++) {
-            const int from = *ptr;
-            if ((square[from - 17] & WhiteFlag) != 0) put_pawn_move(moves, &size, from, from - 17);
-            if ((square[from - 15] & WhiteFlag) != 0) put_pawn_move(moves, &size, from, from - 15);
-            if ((from >> 4) == Rank2 && square[from - 16] == Empty) {
-               put_promote(moves, &size, move_make(from, from - 16));
-            }
-         }
-      }
+      const uint64_t active = pawns & (((enemy << 9) & ~FileA64) | ((enemy << 7) & ~FileH64) | (SeventhRank64[Black] & (~occupied << 8)));
+      put_pawn_captures<Scored, Black>(moves, values, &size, board, active);
    }
 
    list->size = size;
+}
+
+void add_captures_unroll(list_t * list, const board_t * board) {
+
+   add_captures_impl<false>(list, board);
+}
+
+void gen_captures_scored(list_t * list, const board_t * board) {
+
+   assert(list != nullptr);
+   assert(board_is_ok(board));
+
+   list->size = 0;
+   add_captures_impl<true>(list, board);
+
+   // en passant: a pawn takes a pawn
+   const int start = list->size;
+   add_en_passant_captures(list, board);
+   for (int i = start; i < list->size; i++) list->value[i] = int16_t(VictimScore.score[WhitePawn] - OrderPawn);
 }
 
 void add_quiet_moves_unroll(list_t * list, const board_t * board) {

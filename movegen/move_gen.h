@@ -27,6 +27,8 @@ inline void add_move(list_t * list, int move) {
 void gen_moves(list_t * list, const board_t * board);
 // Fills the list with the captures, all promotions and the en-passant captures.
 void gen_captures(list_t * list, const board_t * board);
+// gen_captures with each move's MVV/LVA score (mvv_lva) as its value.
+void gen_captures_scored(list_t * list, const board_t * board);
 // Fills the list with the non-capturing, non-promoting moves and the castles.
 void gen_quiet_moves(list_t * list, const board_t * board);
 

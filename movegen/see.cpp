@@ -5,6 +5,7 @@
 #include <cassert>
 
 #include "position/attack.h"
+#include "position/bitboard.h"
 #include "position/board.h"
 #include "position/move.h"
 #include "position/piece.h"
@@ -253,6 +254,36 @@ int see_square(const board_t * board, int to, int colour) {
    return see_rec(alists, board, colour, to, ValuePiece[board->square[to]]);
 }
 
+// The value of the cheapest man but a pawn of the colour that attacks to once
+// the man on from is lifted off the board (0: none); kinds in the order of
+// their codes, the order in which the attacker lists give them up.
+static inline int see_cheapest_defender(const board_t * board, int from, int to, int colour) {
+
+   const uint64_t * kind_bits = board->kind_bits;
+   const int to64 = SquareTo64[to];
+
+   if ((KnightAttack64[to64] & kind_bits[WhiteKnight12 + colour]) != 0) return ValueKnight;
+
+   const uint64_t queens = kind_bits[WhiteQueen12 + colour];
+   const uint64_t bishops = kind_bits[WhiteBishop12 + colour];
+   const uint64_t rooks = kind_bits[WhiteRook12 + colour];
+   const uint64_t occupied = (board->colour_bits[White] | board->colour_bits[Black]) ^ board_square_bit(from);
+
+   uint64_t diagonal = 0;
+   if (((bishops | queens) & BishopLine64[to64]) != 0) {
+      diagonal = bitboard_bishop(to64, occupied);
+      if ((diagonal & bishops) != 0) return ValueBishop;
+   }
+   uint64_t straight = 0;
+   if (((rooks | queens) & RookLine64[to64]) != 0) {
+      straight = bitboard_rook(to64, occupied);
+      if ((straight & rooks) != 0) return ValueRook;
+   }
+   if (((diagonal | straight) & queens) != 0) return ValueQueen;
+   if ((KingAttack64[to64] & kind_bits[WhiteKing12 + colour]) != 0) return ValueKing;
+   return 0;
+}
+
 bool see_is_good(int move, const board_t * board) {
 
    assert(move_is_ok(move));
@@ -270,10 +301,27 @@ bool see_is_good(int move, const board_t * board) {
       const int opp = colour_opp(piece_colour(piece));
       const int pawn = PawnMake[opp];
       const int behind = to - PawnMoveInc[opp];
-      if ((board->square[behind + 1] == pawn || board->square[behind - 1] == pawn)
-       && ValuePiece[piece] - ValuePiece[board->square[to]] > ValuePawn) {
-         assert(see_move(move, board) < 0);
-         return false;
+      if (board->square[behind + 1] == pawn || board->square[behind - 1] == pawn) {
+         if (ValuePiece[piece] - ValuePiece[board->square[to]] > ValuePawn) {
+            assert(see_move(move, board) < 0);
+            return false;
+         }
+      } else {
+         // No enemy pawn takes: see_value's first two answers, from the bit
+         // sets instead of the attacker lists. Its enemy list holds the enemy
+         // men that attack to and the enemy slider its walk finds behind the
+         // mover; with the mover lifted off the board, the attack sets of to
+         // name exactly those. None: the move keeps what it takes (>= 0).
+         // The cheapest worth less than the mover above what it takes: < 0.
+         const int defender = see_cheapest_defender(board, from, to, opp);
+         if (defender == 0) {
+            assert(see_move(move, board) >= 0);
+            return true;
+         }
+         if (defender < ValuePiece[piece] - ValuePiece[board->square[to]]) {
+            assert(see_move(move, board) < 0);
+            return false;
+         }
       }
    }
 

@@ -28,13 +28,12 @@
    return true;
 }
 
-// Orders a list of captures and promotions by MVV/LVA, generation order among equals.
-static void sort_captures(list_t * list, const board_t * board) {
+// The captures and promotions ordered by MVV/LVA, generation order among
+// equals; the generator writes each move's mvv_lva score as its value.
+static void gen_captures_sorted(list_t * list, const board_t * board) {
 
-   if (list->size > 1) {
-      for (int i = 0; i < list->size; i++) list->value[i] = int16_t(mvv_lva(list->move[i], board));
-      list_sort(list);
-   }
+   gen_captures_scored(list, board);
+   if (list->size > 1) list_sort(list);
 }
 
 // Halves both counters of an entry whose tries reach the limit, rounding up.
@@ -202,8 +201,7 @@ int sort_next(sort_t * sort) {
 
       case GenGoodCapture:
 
-         gen_captures(list, board);
-         sort_captures(list, board);
+         gen_captures_sorted(list, board);
          sort->bad->size = 0;
          sort->test = TestGoodCapture;
          break;
@@ -334,8 +332,7 @@ int sort_next_qs(sort_t * sort) {
 
       case GenCaptureQS:
 
-         gen_captures(list, board);
-         sort_captures(list, board);
+         gen_captures_sorted(list, board);
          sort->test = TestCaptureQS;
          break;
 

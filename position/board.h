@@ -68,8 +68,21 @@ struct board_t {
 
 // Square of the king of a colour.
 inline int board_king(const board_t * board, int colour) { return board->piece_list[colour][0]; }
-// The pawn_file_bits bit of a pawn of the colour on the square.
-inline int board_pawn_bit(int square, int colour) { return 1 << (square_rank_relative(square, colour) - Rank1); }
+// Per colour and square, 1 << (relative rank - Rank1): the pawn_file_bits bit of a pawn there.
+struct board_pawn_bits_t { uint8_t bit[2][256]; };
+inline constexpr board_pawn_bits_t BoardPawnBits = [] {
+   board_pawn_bits_t table {};
+   for (int colour = 0; colour < 2; colour++) {
+      for (int square = 0; square < 256; square++) {
+         const int rank = (square >> 4) ^ (colour == 0 ? 0 : 15);
+         if (rank >= Rank1 && rank <= Rank8) table.bit[colour][square] = uint8_t(1 << (rank - Rank1));
+      }
+   }
+   return table;
+}();
+// The pawn_file_bits bit of a pawn of the colour on the square; the table
+// holds the shift of its relative rank, one load in place of the arithmetic.
+inline int board_pawn_bit(int square, int colour) { return BoardPawnBits.bit[colour][square]; }
 // The colour_bits bit of a square.
 inline uint64_t board_square_bit(int square) { return uint64_t(1) << SquareTo64[square]; }
 // Keys the key stack can still take.

@@ -36,16 +36,19 @@ void list_sort(list_t * list) {
    int size = list->size;
    list->value[size] = -32768;
 
-   // 2. insertion from the end; a tie stops the shift, which keeps the sort stable
+   // 2. insertion from the end; a tie stops the shift, which keeps the sort
+   // stable. A move not below its successor stays where it is, and is left
+   // untouched: the shift loop would stop at once and store it back in place.
    for (int i = size - 2; i >= 0; i--) {
-      uint16_t move = list->move[i];
-      int16_t value = list->value[i];
+      const int16_t value = list->value[i];
+      if (value >= list->value[i + 1]) continue;
+      const uint16_t move = list->move[i];
       int j = i;
-      while (value < list->value[j + 1]) {
+      do {
          list->move[j] = list->move[j + 1];
          list->value[j] = list->value[j + 1];
          j++;
-      }
+      } while (value < list->value[j + 1]);
       assert(j < size);
       list->move[j] = move;
       list->value[j] = value;

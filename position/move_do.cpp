@@ -225,7 +225,9 @@ void move_do(board_t * board, int move, undo_t * undo) {
    // 5. turn and rights
    board->turn = opp;
    board->castle_flags = new_flags;
-   board->key ^= Random64[RandomTurn] ^ Castle64[old_flags ^ new_flags];
+   // (most moves keep every right: Castle64[0] is 0, the table is not read then)
+   board->key ^= Random64[RandomTurn];
+   if (old_flags != new_flags) board->key ^= Castle64[old_flags ^ new_flags];
 
    // 6. the old en-passant square goes
    if (board->ep_square != SquareNone) {

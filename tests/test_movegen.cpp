@@ -17,12 +17,14 @@
 #include "movegen/move_legal.h"
 #include "movegen/rules.h"
 #include "movegen/see.h"
+#include "movegen/sort.h"
 #include "position/attack.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/list.h"
 #include "position/move.h"
 #include "position/move_do.h"
+#include "position/value.h"
 #include "tests/support/board_check.h"
 #include "tests/support/random_play.h"
 
@@ -44,7 +46,8 @@ constexpr int WalkPlies = QUORVIL_SLOW_BUILD ? 60 : 80;
 
 class MovegenEnvironment : public ::testing::Environment {
 public:
-   void SetUp() override { board_check_setup(); }
+   // the exchange tests need the piece values as well as the board's tables
+   void SetUp() override { board_check_setup(); value_init(); }
 };
 
 const ::testing::Environment * const Environment = ::testing::AddGlobalTestEnvironment(new MovegenEnvironment);
@@ -361,22 +364,36 @@ TEST(Movegen, CapturesAndQuietMovesPartitionAllMoves) {
 
 // The capture generator reads attack sets from the bit sets; the plain walk
 // of every move writes the same tactical moves in the same order, which the
-// stable sort of the picker and so the search depend on.
+// stable sort of the picker and so the search depend on. The scored
+// generator writes the same moves, each with the score mvv_lva gives it from
+// the board (the picker sorts by it).
 TEST(Movegen, CapturesKeepTheOrderOfTheFullWalk) {
    int captures_seen = 0;
+   int promotions = 0;
+   int en_passant = 0;
    walk_positions([&](board_t * board) {
       if (board_is_check(board)) return;
-      list_t all[1], captures[1];
+      list_t all[1], captures[1], scored[1];
       gen_moves(all, board);
       gen_captures(captures, board);
+      gen_captures_scored(scored, board);
       std::vector<int> expected;
       for (int i = 0; i < all->size; i++) {
          if (move_is_tactical(all->move[i], board)) expected.push_back(all->move[i]);
       }
       ASSERT_EQ(list_vector(captures), expected) << board_fen(board);
+      ASSERT_EQ(list_vector(scored), expected) << board_fen(board);
+      for (int i = 0; i < scored->size; i++) {
+         const int move = scored->move[i];
+         ASSERT_EQ(scored->value[i], mvv_lva(move, board)) << move_text(move) << " " << board_fen(board);
+         promotions += move_is_promote(move);
+         en_passant += move_is_en_passant(move);
+      }
       captures_seen += captures->size;
    });
    EXPECT_GT(captures_seen, 1000);
+   EXPECT_GT(promotions, 20);
+   EXPECT_GT(en_passant, 5);
 }
 
 TEST(Movegen, LegalMovesMatchMakeAndTest) {
@@ -571,6 +588,44 @@ TEST(Movegen, SeeIsGoodAgreesWithSeeMove) {
       }
    });
    EXPECT_GT(bad, 100);
+}
+
+// The exchange shortcut reads the enemy's cheapest attacker from the bit sets
+// with the mover lifted off: on positions where an enemy slider waits behind
+// the mover, or a battery stands behind an attacker, or the only defender is
+// a knight or the king, every move it decides agrees with see_move.
+TEST(Movegen, SeeIsGoodAgreesWithSeeMoveBehindTheMover) {
+   const char * fens[] = {
+      "4k3/8/8/4p3/8/8/4Q2K/4r3 w - - 0 1", // a rook behind the queen defends e5
+      "4k3/8/8/4p3/8/8/4Q3/4R1K1 w - - 0 1", // our own rook behind it
+      "4k3/8/8/3p4/2Q5/8/b7/4K3 w - - 0 1", // a bishop behind the queen on the diagonal
+      "4k3/8/8/3p4/2B5/8/q7/4K3 w - - 0 1", // a queen behind the bishop
+      "3rk3/3r4/8/8/3p4/8/3R4/3RK3 w - - 0 1", // batteries on the d-file
+      "4k3/2n5/8/3p4/8/8/3Q4/4K3 w - - 0 1", // a knight defends
+      "8/8/4k3/3p4/8/8/3Q4/4K3 w - - 0 1", // the king defends
+      "4k3/8/8/3p4/8/8/3Q4/4K3 w - - 0 1", // nothing defends
+      "2b1k3/8/8/5p2/3N4/8/8/4K3 w - - 0 1", // a bishop defends a knight's target
+      "4k3/8/5q2/8/3B4/8/1Q6/4K3 b - - 0 1", // black to move into a battery
+   };
+   int moves = 0;
+   for (const char * fen : fens) {
+      board_t board = board_of(fen);
+      list_t list[1];
+      gen_moves(list, &board);
+      for (int i = 0; i < list->size; i++) {
+         const int move = list->move[i];
+         ASSERT_EQ(see_is_good(move, &board), see_move(move, &board) >= 0) << move_text(move) << " [" << fen << "]";
+         moves++;
+      }
+   }
+   EXPECT_GT(moves, 100);
+   // the rook behind the queen defends: the capture loses the queen for a pawn
+   board_t board = board_of(fens[0]);
+   ASSERT_NE(move_from_string("e2e5", &board), MoveNone);
+   EXPECT_FALSE(see_is_good(move_from_string("e2e5", &board), &board));
+   board = board_of(fens[1]);
+   ASSERT_NE(move_from_string("e2e5", &board), MoveNone);
+   EXPECT_TRUE(see_is_good(move_from_string("e2e5", &board), &board));
 }
 
 // A killer word is accepted exactly when it is one of the position's quiet moves.

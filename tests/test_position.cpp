@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "eval/pst.h"
 #include "frontend/option.h"
@@ -22,6 +24,7 @@
 #include "position/vector.h"
 #include "tests/support/board_check.h"
 #include "tests/support/dialogue.h"
+#include "tests/support/random_play.h"
 
 namespace {
 
@@ -620,6 +623,32 @@ TEST(List, SortIsStableWithSentinel) {
    ASSERT_TRUE(list_is_ok(list));
    list_sort(list);
    for (int i = 0; i < ListSize - 1; i++) EXPECT_EQ(list->move[i], ListSize - 1 - i);
+}
+
+// The insertion sort skips the moves already in place; over random lists of
+// every size, with few or many distinct values (so with many ties or few),
+// it gives the order of a stable sort by value, highest first.
+TEST(List, SortMatchesAStableSort) {
+   prng_t rng { 20261225 };
+   for (int round = 0; round < 2000; round++) {
+      const int size = round < 256 ? round % ListSize : rng.below(ListSize);
+      const int spread = 1 + rng.below(round % 2 == 0 ? 4 : 65536);
+      list_t list[1];
+      list_clear(list);
+      std::vector<std::pair<int, int>> expected; // (value, move)
+      for (int i = 0; i < size; i++) {
+         const int value = -32768 + (spread > 4 ? rng.below(spread) : rng.below(spread) * 10000);
+         list_add_value(list, i + 1, value);
+         expected.push_back({ value, i + 1 });
+      }
+      std::stable_sort(expected.begin(), expected.end(), [](const auto & a, const auto & b) { return a.first > b.first; });
+      list_sort(list);
+      ASSERT_EQ(list->size, size);
+      for (int i = 0; i < size; i++) {
+         ASSERT_EQ(list->move[i], expected[size_t(i)].second) << "round " << round << " at " << i;
+         ASSERT_EQ(list->value[i], expected[size_t(i)].first) << "round " << round << " at " << i;
+      }
+   }
 }
 
 TEST(List, RemoveCopyContainFilterNote) {

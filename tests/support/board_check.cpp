@@ -100,6 +100,12 @@ std::string board_check(const board_t * board) {
       if (board->piece_list[colour][men[colour]] != SquareNone) return fail(board, "piece_list terminator");
       if (board->pawn_list[colour][pawns[colour]] != SquareNone) return fail(board, "pawn_list terminator");
       if (men[colour] < 1 || !piece_is_king(board->square[board->piece_list[colour][0]])) return fail(board, "king not first");
+      // the capture generator walks the list kind by kind: queens, rooks, bishops, knights
+      for (int i = 1; i < men[colour]; i++) {
+         if (PieceOrder[board->square[board->piece_list[colour][i - 1]]] < PieceOrder[board->square[board->piece_list[colour][i]]]) {
+            return fail(board, "piece_list not by kind");
+         }
+      }
       for (int file = 0; file < 16; file++) {
          if (board->pawn_file_bits[colour][file] != file_bits[colour][file]) return fail(board, "pawn_file_bits");
       }
