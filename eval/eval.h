@@ -11,8 +11,11 @@
 #include "eval/pawn.h"
 #include "position/board.h"
 
-// The number of entries of the evaluation cache (a power of two).
-constexpr uint32_t EvalEntryCount = 65536;
+// The number of entries of the evaluation cache (a power of two): 64 KB,
+// which stays in the processor's own cache beside the search's hot data. A
+// 1 MB table hit more often but cost more time waiting for memory than the
+// evaluations it saved.
+constexpr uint32_t EvalEntryCount = 4096;
 
 // One cached evaluation: a pure function of the position (the key), the
 // weights in force (their date) and the game's castling rules.

@@ -5,8 +5,13 @@
 #include <atomic>
 #include <cassert>
 #include <cstddef>
+#include <cstdlib>
 #include <cstring>
 #include <immintrin.h>
+
+#if defined(__linux__)
+#include <sys/mman.h>
+#endif
 
 #include "frontend/protocol.h"
 #include "frontend/util.h"
@@ -150,13 +155,33 @@ void trans_alloc(trans * table, uint64_t positions) {
    }
 }
 
+// Storage for the entries. Probes land anywhere in the table, and with
+// 4 KB pages nearly every one also misses the processor's page-table cache:
+// where the system gives 2 MB pages on request (Linux), the table is aligned
+// to them and asks for them. Only where the entries live changes.
+static entry_t * trans_storage(size_t size) {
+
+#if defined(__linux__) && defined(MADV_HUGEPAGE) && !defined(QUORVIL_FUZZ)
+   constexpr size_t HugePage = size_t(2) << 20;
+   if (size >= HugePage) {
+      const size_t rounded = (size + HugePage - 1) & ~(HugePage - 1);
+      void * storage = std::aligned_alloc(HugePage, rounded);
+      if (storage == nullptr) return nullptr;
+      madvise(storage, rounded, MADV_HUGEPAGE); // a refusal keeps small pages
+      return static_cast<entry_t *>(storage);
+   }
+#endif
+
+   return static_cast<entry_t *>(my_malloc_try(size));
+}
+
 bool trans_alloc_try(trans * table, uint64_t positions) {
 
    assert(positions >= 1 && positions <= TransPositionsMax && (positions & (positions - 1)) == 0);
 
    // the new storage first, so that a size the system refuses leaves the old table in use
    uint64_t entry_count = positions + TransClusterSize - 1;
-   entry_t * entries = static_cast<entry_t *>(my_malloc_try(size_t(entry_count) * sizeof(entry_t)));
+   entry_t * entries = trans_storage(size_t(entry_count) * sizeof(entry_t));
    if (entries == nullptr) return false;
 
    // a second allocation replaces the first rather than leaking it

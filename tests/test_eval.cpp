@@ -639,8 +639,10 @@ TEST_F(Eval, CacheGivesTheComputedScore) {
       }
    }
 
-   // entries of the same position were met: fresh ones in the second passes, stale ones after each change
-   EXPECT_GT(hits, int(fens.size()));
+   // entries of the same position were met, fresh ones in the second passes
+   // and stale ones after each change: more than the positions one pass can
+   // leave in the table's slots
+   EXPECT_GT(hits, int(std::min<size_t>(fens.size(), EvalEntryCount)));
    eval_cache_clear(Thread.cache);
 }
 
