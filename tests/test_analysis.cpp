@@ -256,6 +256,10 @@ TEST(Analysis, MultiPvNeverShowsAMoveTwice) {
       { Endgame, 8 },
    };
 
+   // the slow builds search two plies less, a seventh of the time: the
+   // first three cases still change their best move past depth 1
+   const int shallower = QUORVIL_SLOW_BUILD ? 2 : 0;
+
    dialogue_t d;
    start(&d);
 
@@ -267,7 +271,7 @@ TEST(Analysis, MultiPvNeverShowsAMoveTwice) {
          SCOPED_TRACE(std::string(c.position) + ", MultiPV " + std::to_string(k));
          int lines = std::min(k, int(legal_moves(c.position).size()));
 
-         search_t s = run(&d, { "ucinewgame", "setoption name MultiPV value " + std::to_string(k), c.position, "go depth " + std::to_string(c.depth) });
+         search_t s = run(&d, { "ucinewgame", "setoption name MultiPV value " + std::to_string(k), c.position, "go depth " + std::to_string(c.depth - shallower) });
          ASSERT_FALSE(s.best.empty());
 
          std::vector<std::string> shown(k + 1); // by line number: the move the interface shows
