@@ -35,12 +35,6 @@ const char * const FewMoves = "position fen 7k/8/8/8/8/8/6PP/7K w - - 0 1"; // f
 const char * const Promote = "position fen 4k3/P7/8/8/8/8/8/4K3 w - - 0 1";
 const char * const Endgame = "position fen 8/2k5/3p4/p2P1p2/P2P1P2/8/2K5/8 w - - 0 1";
 
-// One search of a dialogue: every line up to bestmove, and its move.
-struct search_t {
-   std::vector<std::string> lines;
-   std::string best; // the word after "bestmove", "" if none came
-};
-
 // One "info depth ... score ... pv ..." line.
 struct pv_line_t {
    int depth = 0;
@@ -49,36 +43,6 @@ struct pv_line_t {
    std::string first; // the first move of the PV
 };
 
-// The engine with its tables built.
-void start(dialogue_t * d, const std::string & engine = QUORVIL_BIN) {
-   ASSERT_TRUE(d->start(engine)) << engine;
-   d->send_line("isready");
-   bool found = false;
-   d->read_until("readyok", Answer, &found);
-   ASSERT_TRUE(found);
-}
-
-// Sends the lines and reads up to the bestmove line.
-search_t run(dialogue_t * d, const std::vector<std::string> & send) {
-   for (const std::string & line : send) d->send_line(line);
-   search_t s;
-   bool found = false;
-   s.lines = d->read_until("bestmove ", Answer, &found);
-   if (found) {
-      std::string rest = s.lines.back().substr(9);
-      s.best = rest.substr(0, rest.find(' '));
-   }
-   return s;
-}
-
-// The word after the given one in the line ("" if absent).
-std::string word_after(const std::string & line, const std::string & word) {
-   size_t at = line.find(" " + word + " ");
-   if (at == std::string::npos) return "";
-   size_t begin = at + word.size() + 2;
-   return line.substr(begin, line.find(' ', begin) - begin);
-}
-
 // Whether the line is a PV line (it has a score).
 bool is_pv_line(const std::string & line) {
    return line.starts_with("info depth ") && line.find(" score ") != std::string::npos;
@@ -86,26 +50,26 @@ bool is_pv_line(const std::string & line) {
 
 pv_line_t pv_line_of(const std::string & line) {
    pv_line_t pv;
-   pv.depth = atoi(word_after(line, "depth").c_str());
-   pv.multipv = atoi(word_after(line, "multipv").c_str());
-   int mate = atoi(word_after(line, "mate").c_str());
-   pv.score = line.find(" score mate ") != std::string::npos ? (mate > 0 ? 30000 - mate : -30000 - mate) : atoi(word_after(line, "cp").c_str());
-   pv.first = word_after(line, "pv");
+   pv.depth = atoi(dialogue_word_after(line, "depth").c_str());
+   pv.multipv = atoi(dialogue_word_after(line, "multipv").c_str());
+   int mate = atoi(dialogue_word_after(line, "mate").c_str());
+   pv.score = line.find(" score mate ") != std::string::npos ? (mate > 0 ? 30000 - mate : -30000 - mate) : atoi(dialogue_word_after(line, "cp").c_str());
+   pv.first = dialogue_word_after(line, "pv");
    if (pv.first.empty()) pv.first = line.substr(line.rfind(' ') + 1);
    return pv;
 }
 
 // The node count of the final report (the "info time ... nodes" line before bestmove).
-long long final_nodes(const search_t & s) {
+long long final_nodes(const dialogue_search_t & s) {
    long long nodes = -1;
    for (const std::string & line : s.lines) {
-      if (line.starts_with("info time ")) nodes = atoll(word_after(line, "nodes").c_str());
+      if (line.starts_with("info time ")) nodes = atoll(dialogue_word_after(line, "nodes").c_str());
    }
    return nodes;
 }
 
 // The greatest depth of an iteration summary.
-int deepest(const search_t & s) {
+int deepest(const dialogue_search_t & s) {
    int depth = 0;
    for (const std::string & line : s.lines) {
       if (line.starts_with("info depth ") && line.find(" nps ") != std::string::npos) depth = std::max(depth, atoi(line.c_str() + 11));
@@ -153,10 +117,10 @@ TEST(Analysis, MultiPvLines) {
 
    // the default's output, to compare a one-line search with
    dialogue_t plain;
-   start(&plain);
+   ASSERT_TRUE(dialogue_start_ready(&plain, QUORVIL_BIN));
 
    dialogue_t d;
-   start(&d);
+   ASSERT_TRUE(dialogue_start_ready(&d, QUORVIL_BIN));
 
    for (const case_t & c : cases) {
 
@@ -164,7 +128,7 @@ TEST(Analysis, MultiPvLines) {
       std::string go = "go depth " + std::to_string(c.depth);
       std::set<std::string> legal = legal_moves(c.position);
 
-      search_t s = run(&d, { "ucinewgame", std::string("setoption name MultiPV value ") + c.value, c.position, go });
+      dialogue_search_t s = dialogue_search(&d, { "ucinewgame", std::string("setoption name MultiPV value ") + c.value, c.position, go });
       ASSERT_FALSE(s.best.empty());
 
       // a value that is not a number is refused with an info string, and the value before stays
@@ -173,7 +137,7 @@ TEST(Analysis, MultiPvLines) {
       if (refused) s.lines.erase(s.lines.begin());
 
       if (c.lines == 1) {
-         search_t p = run(&plain, { "ucinewgame", c.position, go });
+         dialogue_search_t p = dialogue_search(&plain, { "ucinewgame", c.position, go });
          EXPECT_EQ(dialogue_without_timing(s.lines), dialogue_without_timing(p.lines));
          if (c.line1 != nullptr) {
             EXPECT_EQ(s.best, c.line1);
@@ -234,7 +198,7 @@ std::string shown_record(const std::string & line) {
    size_t time = line.find(" time ");
    size_t pv = line.find(" pv ");
    if (score == std::string::npos || time == std::string::npos || pv == std::string::npos) return "";
-   return "depth " + word_after(line, "depth") + line.substr(score, time - score) + line.substr(pv);
+   return "depth " + dialogue_word_after(line, "depth") + line.substr(score, time - score) + line.substr(pv);
 }
 
 // With MultiPV k above 1, a new move on line 1 in mid-iteration comes with
@@ -256,8 +220,12 @@ TEST(Analysis, MultiPvNeverShowsAMoveTwice) {
       { Endgame, 8 },
    };
 
+   // the slow builds search two plies less, a seventh of the time: the
+   // first three cases still change their best move past depth 1
+   const int shallower = QUORVIL_SLOW_BUILD ? 2 : 0;
+
    dialogue_t d;
-   start(&d);
+   ASSERT_TRUE(dialogue_start_ready(&d, QUORVIL_BIN));
 
    int deep_changes = 0; // new best lines in mid-iteration past depth 1, over all cases
 
@@ -267,7 +235,7 @@ TEST(Analysis, MultiPvNeverShowsAMoveTwice) {
          SCOPED_TRACE(std::string(c.position) + ", MultiPV " + std::to_string(k));
          int lines = std::min(k, int(legal_moves(c.position).size()));
 
-         search_t s = run(&d, { "ucinewgame", "setoption name MultiPV value " + std::to_string(k), c.position, "go depth " + std::to_string(c.depth) });
+         dialogue_search_t s = dialogue_search(&d, { "ucinewgame", "setoption name MultiPV value " + std::to_string(k), c.position, "go depth " + std::to_string(c.depth - shallower) });
          ASSERT_FALSE(s.best.empty());
 
          std::vector<std::string> shown(k + 1); // by line number: the move the interface shows
@@ -355,7 +323,7 @@ TEST(Analysis, SearchMovesRestrictTheRoot) {
    };
 
    dialogue_t d;
-   start(&d);
+   ASSERT_TRUE(dialogue_start_ready(&d, QUORVIL_BIN));
 
    for (const case_t & c : cases) {
 
@@ -363,7 +331,7 @@ TEST(Analysis, SearchMovesRestrictTheRoot) {
       std::set<std::string> allowed(c.allowed.begin(), c.allowed.end());
       if (allowed.empty()) allowed = legal_moves(c.position);
 
-      search_t s = run(&d, { "ucinewgame", std::string("setoption name MultiPV value ") + c.multipv, c.position, c.go });
+      dialogue_search_t s = dialogue_search(&d, { "ucinewgame", std::string("setoption name MultiPV value ") + c.multipv, c.position, c.go });
       ASSERT_FALSE(s.best.empty());
       EXPECT_TRUE(allowed.contains(s.best)) << s.best;
       if (c.depth > 0) {
@@ -410,7 +378,7 @@ TEST(Analysis, NodeLimit) {
 
       SCOPED_TRACE(engine);
       dialogue_t d;
-      start(&d, engine);
+      ASSERT_TRUE(dialogue_start_ready(&d, engine)) << engine;
 
       for (size_t i = 0; i < std::size(limited); i++) {
 
@@ -418,19 +386,19 @@ TEST(Analysis, NodeLimit) {
          SCOPED_TRACE(std::string(c.position) + ", go nodes " + std::to_string(c.nodes));
 
          std::vector<std::string> go = { "ucinewgame", c.position, "go nodes " + std::to_string(c.nodes) };
-         search_t s = run(&d, go);
+         dialogue_search_t s = dialogue_search(&d, go);
          ASSERT_FALSE(s.best.empty());
          EXPECT_TRUE(legal_moves(c.position).contains(s.best)) << s.best;
 
          // the nodes when the first root move of depth 1 was done: its PV line
          auto first = std::find_if(s.lines.begin(), s.lines.end(), is_pv_line);
          ASSERT_NE(first, s.lines.end());
-         long long first_move = atoll(word_after(*first, "nodes").c_str());
+         long long first_move = atoll(dialogue_word_after(*first, "nodes").c_str());
 
          EXPECT_EQ(final_nodes(s), std::max(c.nodes, first_move));
 
          // the same again
-         search_t again = run(&d, go);
+         dialogue_search_t again = dialogue_search(&d, go);
          EXPECT_EQ(again.best, s.best);
          EXPECT_EQ(final_nodes(again), final_nodes(s));
 
@@ -443,18 +411,18 @@ TEST(Analysis, NodeLimit) {
       }
 
       // no limit: the depth decides, as without the keyword
-      search_t depth = run(&d, { "ucinewgame", Start, "go depth 5" });
+      dialogue_search_t depth = dialogue_search(&d, { "ucinewgame", Start, "go depth 5" });
       for (const char * go : { "go nodes 0 depth 5", "go depth 5 nodes -400", "go nodes lots depth 5", "go nodes 99999999999999999999999 depth 5" }) {
          SCOPED_TRACE(go);
-         search_t s = run(&d, { "ucinewgame", Start, go });
+         dialogue_search_t s = dialogue_search(&d, { "ucinewgame", Start, go });
          EXPECT_EQ(final_nodes(s), final_nodes(depth));
          EXPECT_EQ(s.best, depth.best);
       }
 
       // with a clock too: the node limit comes first here, the clock there
-      search_t s = run(&d, { "ucinewgame", Start, "go nodes 20000 wtime 600000 btime 600000" });
+      dialogue_search_t s = dialogue_search(&d, { "ucinewgame", Start, "go nodes 20000 wtime 600000 btime 600000" });
       EXPECT_EQ(final_nodes(s), 20000);
-      s = run(&d, { "ucinewgame", Start, "go nodes 999999999999 movetime 100" });
+      s = dialogue_search(&d, { "ucinewgame", Start, "go nodes 999999999999 movetime 100" });
       EXPECT_FALSE(s.best.empty());
       EXPECT_LT(final_nodes(s), 999999999999LL);
 
@@ -509,11 +477,11 @@ TEST(Analysis, MoveOverheadInTheDialogue) {
    };
 
    dialogue_t d;
-   start(&d);
+   ASSERT_TRUE(dialogue_start_ready(&d, QUORVIL_BIN));
 
    for (const case_t & c : cases) {
       SCOPED_TRACE(c.overhead);
-      search_t s = run(&d, { std::string("setoption name Move Overhead value ") + c.overhead, Start, "go wtime 20000 btime 20000 depth 3" });
+      dialogue_search_t s = dialogue_search(&d, { std::string("setoption name Move Overhead value ") + c.overhead, Start, "go wtime 20000 btime 20000 depth 3" });
       ASSERT_FALSE(s.best.empty());
       EXPECT_EQ(deepest(s), c.depth);
    }
@@ -552,26 +520,26 @@ TEST(Analysis, ClearHash) {
       dialogue_t d;
       ASSERT_TRUE(d.start(engine));
       d.send_line("setoption name Clear Hash");
-      std::vector<std::string> listing = run(&d, { "uci", "isready", "position startpos", go }).lines;
+      std::vector<std::string> listing = dialogue_search(&d, { "uci", "isready", "position startpos", go }).lines;
       EXPECT_NE(std::find(listing.begin(), listing.end(), "option name Clear Hash type button"), listing.end());
 
       long long fresh = -1;
       for (const std::string & line : listing) {
-         if (line.starts_with("info time ")) fresh = atoll(word_after(line, "nodes").c_str());
+         if (line.starts_with("info time ")) fresh = atoll(dialogue_word_after(line, "nodes").c_str());
       }
       ASSERT_GT(fresh, 0);
 
       for (const case_t & c : cases) {
          SCOPED_TRACE(c.between.front() + (c.between.size() > 1 ? " ..." : ""));
          for (const std::string & line : c.between) d.send_line(line);
-         if (c.between.size() > 1) run(&d, {}); // the held move comes at stop
-         search_t s = run(&d, { Start, go });
+         if (c.between.size() > 1) dialogue_search(&d, {}); // the held move comes at stop
+         dialogue_search_t s = dialogue_search(&d, { Start, go });
          if (c.cleared) {
             EXPECT_EQ(final_nodes(s), fresh);
          } else {
             EXPECT_NE(final_nodes(s), fresh);
          }
-         run(&d, { "ucinewgame", Start, go }); // the same table for the next case
+         dialogue_search(&d, { "ucinewgame", Start, go }); // the same table for the next case
       }
 
       d.send_line("quit");

@@ -692,9 +692,15 @@ TEST(Frontend, OddLinesAreAnsweredAndTheDialogueGoesOn) {
       { { "bench deep" }, { "info string bench depth must be a number from 1 to 63" } },
    };
 
-   for (const std::string & bin : dialogue_engines()) {
-      for (const case_t & c : cases) {
+   // the slow builds give each case to one engine in turn, in half the
+   // time: every case still meets the sanitizers, each engine half of them
+   const std::vector<std::string> engines = dialogue_engines();
+   for (size_t e = 0; e < engines.size(); e++) {
+      for (size_t i = 0; i < std::size(cases); i++) {
 
+         if (QUORVIL_SLOW_BUILD && i % engines.size() != e) continue;
+         const case_t & c = cases[i];
+         const std::string & bin = engines[e];
          std::string trace = bin;
          for (const std::string & line : c.lines) trace += " | " + line;
          SCOPED_TRACE(trace);

@@ -40,46 +40,6 @@ const char * const Endgame = "8/2k5/3p4/p2P1p2/P2P1P2/8/2K5/8 w - - 0 1";
 // The rating just below full strength: the strongest limited level.
 constexpr int TopLevel = StrengthEloMax - 50;
 
-// One search of a dialogue: every line up to bestmove, its move and ponder move.
-struct search_t {
-   std::vector<std::string> lines;
-   std::string best; // "" if no bestmove came
-   std::string ponder; // "" if none
-};
-
-// The word after the given one in the line ("" if absent).
-std::string word_after(const std::string & line, const std::string & word) {
-   size_t at = line.find(" " + word + " ");
-   if (at == std::string::npos) return "";
-   size_t begin = at + word.size() + 2;
-   return line.substr(begin, line.find(' ', begin) - begin);
-}
-
-// Reads up to the bestmove line (after sending the lines).
-search_t run(dialogue_t * d, const std::vector<std::string> & send) {
-   for (const std::string & line : send) d->send_line(line);
-   search_t s;
-   bool found = false;
-   s.lines = d->read_until("bestmove ", Answer, &found);
-   if (found) {
-      const std::string & last = s.lines.back();
-      std::string rest = last.substr(9);
-      s.best = rest.substr(0, rest.find(' '));
-      s.ponder = word_after(last, "ponder");
-   }
-   return s;
-}
-
-// The engine with its tables built and the options set.
-void start(dialogue_t * d, const std::vector<std::string> & options, const std::string & engine = QUORVIL_BIN) {
-   ASSERT_TRUE(d->start(engine)) << engine;
-   for (const std::string & option : options) d->send_line(option);
-   d->send_line("isready");
-   bool found = false;
-   d->read_until("readyok", Answer, &found);
-   ASSERT_TRUE(found);
-}
-
 void quit(dialogue_t * d) {
    d->send_line("quit");
    EXPECT_EQ(d->wait_exit(Answer), 0);
@@ -98,7 +58,7 @@ std::vector<std::string> level(int elo, int seed = 0, int threads = 1) {
 
 // The lines that say what a search found (its iterations, PVs and move),
 // without the fields and the once-a-second lines that depend on the clock.
-std::vector<std::string> search_lines(const search_t & s) {
+std::vector<std::string> search_lines(const dialogue_search_t & s) {
    std::vector<std::string> kept;
    for (const std::string & line : dialogue_without_timing(s.lines)) {
       if (line.starts_with("info depth ") || line.starts_with("bestmove ")) kept.push_back(line);
@@ -126,7 +86,7 @@ bool legal_with_reply(const char fen[], const std::string & move, const std::str
 
 // Whether bestmove and its ponder move are the head of a PV the search
 // reported (the info lines tell what it searched, the move it plays among them).
-bool reported(const search_t & s) {
+bool reported(const dialogue_search_t & s) {
    for (const std::string & line : s.lines) {
       if (!line.starts_with("info depth ")) continue;
       size_t at = line.find(" pv ");
@@ -304,17 +264,17 @@ TEST(StrengthDialogue, LimitOffIsFullStrength) {
    for (const std::string & engine : dialogue_engines()) {
       SCOPED_TRACE(engine);
       dialogue_t plain;
-      start(&plain, {}, engine);
-      std::vector<search_t> expected;
-      for (const std::string & position : positions) expected.push_back(run(&plain, { "ucinewgame", position, go }));
+      ASSERT_TRUE(dialogue_start_ready(&plain, engine)) << engine;
+      std::vector<dialogue_search_t> expected;
+      for (const std::string & position : positions) expected.push_back(dialogue_search(&plain, { "ucinewgame", position, go }));
       quit(&plain);
 
       for (const std::vector<std::string> & options : settings) {
          SCOPED_TRACE(options.back());
          dialogue_t d;
-         start(&d, options, engine);
+         ASSERT_TRUE(dialogue_start_ready(&d, engine, options)) << engine;
          for (size_t i = 0; i < positions.size(); i++) {
-            search_t s = run(&d, { "ucinewgame", positions[i], go });
+            dialogue_search_t s = dialogue_search(&d, { "ucinewgame", positions[i], go });
             EXPECT_EQ(search_lines(s), search_lines(expected[i])) << positions[i];
          }
          quit(&d);
@@ -351,7 +311,7 @@ TEST(StrengthDialogue, LegalMoveAtEveryGo) {
       for (int elo : ratings) {
          SCOPED_TRACE(testing::Message() << elo << ", " << threads << " threads");
          dialogue_t d;
-         start(&d, level(elo, 0, threads));
+         ASSERT_TRUE(dialogue_start_ready(&d, QUORVIL_BIN, level(elo, 0, threads)));
          for (size_t i = 0; i < std::size(gos); i++) {
             const go_t & g = gos[i];
             const char * fen = fens[i % std::size(fens)];
@@ -364,7 +324,7 @@ TEST(StrengthDialogue, LegalMoveAtEveryGo) {
                d.read_until("info depth 1", Answer, &found);
                ASSERT_TRUE(found);
             }
-            search_t s = run(&d, g.then != nullptr ? std::vector<std::string> { g.then } : std::vector<std::string> {});
+            dialogue_search_t s = dialogue_search(&d, g.then != nullptr ? std::vector<std::string> { g.then } : std::vector<std::string> {});
             ASSERT_FALSE(s.best.empty());
             EXPECT_TRUE(legal_with_reply(fen, s.best, s.ponder)) << s.best << " ponder " << s.ponder;
             EXPECT_TRUE(reported(s)) << s.best << " ponder " << s.ponder;
@@ -386,10 +346,10 @@ TEST(StrengthDialogue, SeedFixesTheChoice) {
    };
    const char * const go = "go wtime 30000 btime 30000";
 
-   auto final_nodes = [](const search_t & s) {
+   auto final_nodes = [](const dialogue_search_t & s) {
       std::string nodes;
       for (const std::string & line : s.lines) {
-         if (line.starts_with("info time ")) nodes = word_after(line, "nodes");
+         if (line.starts_with("info time ")) nodes = dialogue_word_after(line, "nodes");
       }
       return nodes;
    };
@@ -399,10 +359,10 @@ TEST(StrengthDialogue, SeedFixesTheChoice) {
       SCOPED_TRACE(engine);
       for (int run_number = 0; run_number < 2; run_number++) {
          dialogue_t d;
-         start(&d, level(1200, 4242), engine);
+         ASSERT_TRUE(dialogue_start_ready(&d, engine, level(1200, 4242))) << engine;
          for (size_t i = 0; i < positions.size(); i++) {
             for (int again = 0; again < 2; again++) {
-               search_t s = run(&d, { "ucinewgame", positions[i], go });
+               dialogue_search_t s = dialogue_search(&d, { "ucinewgame", positions[i], go });
                std::string answer = s.lines.back() + " nodes " + final_nodes(s);
                if (first.size() <= i) {
                   first.push_back(answer);
@@ -421,11 +381,11 @@ TEST(StrengthDialogue, SeedFixesTheChoice) {
    for (int seeded : { 1, 0 }) {
       SCOPED_TRACE(seeded ? "fixed seeds" : "seed from the clock");
       dialogue_t d;
-      start(&d, level(StrengthEloMin));
+      ASSERT_TRUE(dialogue_start_ready(&d, QUORVIL_BIN, level(StrengthEloMin)));
       std::set<std::string> moves;
       for (int seed = 1; seed <= 16; seed++) {
          d.send_line("setoption name Strength Seed value " + std::to_string(seeded ? seed : 0));
-         search_t s = run(&d, { "ucinewgame", "position startpos", go });
+         dialogue_search_t s = dialogue_search(&d, { "ucinewgame", "position startpos", go });
          ASSERT_FALSE(s.best.empty());
          moves.insert(s.best);
       }
@@ -506,13 +466,13 @@ TEST_F(StrengthLevels, NoPieceGivenAwayAt2000) {
 
    const int seeds = QUORVIL_SLOW_BUILD ? 8 : 48;
    dialogue_t d;
-   start(&d, level(2000));
+   ASSERT_TRUE(dialogue_start_ready(&d, QUORVIL_BIN, level(2000)));
    for (int seed = 1; seed <= seeds; seed++) {
       d.send_line("setoption name Strength Seed value " + std::to_string(seed));
       for (const blunders_t & b : Blunders) {
          // shallow searches, and for the first seed one on a clock
          std::string go = (seed == 1) ? "go wtime 4000 btime 4000" : "go nodes " + std::to_string(2000 + 211 * seed);
-         search_t s = run(&d, { "ucinewgame", std::string("position fen ") + b.fen, go });
+         dialogue_search_t s = dialogue_search(&d, { "ucinewgame", std::string("position fen ") + b.fen, go });
          ASSERT_FALSE(s.best.empty());
          EXPECT_FALSE(is_blunder(b, s.best)) << "seed " << seed << ", " << go << ": " << s.best << " in " << b.fen;
       }

@@ -336,6 +336,10 @@ TEST_F(Threads, OptionValuesAndChangesDuringSearch) {
    // each thread costs ThreadSanitizer dearly, and 256 of them on two cores
    // come near the answer bound; the other builds run the 256-thread rows
    const char * const values[] = { "0", "-3", "text", "3" };
+#elif QUORVIL_SLOW_BUILD
+   // one search of 256 threads checks their memory as well as three do, in
+   // a fifth of the time; the Release build runs every row
+   const char * const values[] = { "0", "-3", "text", "100000", "3" };
 #else
    const char * const values[] = { "0", "-3", "100000", "text", "256", "3" };
 #endif

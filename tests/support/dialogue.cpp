@@ -345,6 +345,39 @@ std::vector<std::string> dialogue_engines() {
    return { QUORVIL_BIN, QUORVIL_AVX2_BIN };
 }
 
+bool dialogue_start_ready(dialogue_t * d, const std::string & path, const std::vector<std::string> & lines, double timeout_seconds) {
+
+   if (!d->start(path)) return false;
+   for (const std::string & line : lines) d->send_line(line, timeout_seconds);
+   d->send_line("isready", timeout_seconds);
+   bool found = false;
+   d->read_until("readyok", timeout_seconds, &found);
+   return found;
+}
+
+dialogue_search_t dialogue_search(dialogue_t * d, const std::vector<std::string> & send, double timeout_seconds) {
+
+   for (const std::string & line : send) d->send_line(line, timeout_seconds);
+   dialogue_search_t s;
+   bool found = false;
+   s.lines = d->read_until("bestmove ", timeout_seconds, &found);
+   if (found) {
+      const std::string & last = s.lines.back();
+      std::string rest = last.substr(9);
+      s.best = rest.substr(0, rest.find(' '));
+      s.ponder = dialogue_word_after(last, "ponder");
+   }
+   return s;
+}
+
+std::string dialogue_word_after(const std::string & line, const std::string & word) {
+
+   size_t at = line.find(" " + word + " ");
+   if (at == std::string::npos) return "";
+   size_t begin = at + word.size() + 2;
+   return line.substr(begin, line.find(' ', begin) - begin);
+}
+
 std::vector<std::string> dialogue_without_timing(const std::vector<std::string> & lines) {
 
    std::vector<std::string> out;

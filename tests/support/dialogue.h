@@ -64,6 +64,22 @@ struct dialogue_result_t {
 // Runs the executable, writes the lines then closes its input, and collects everything until it exits.
 dialogue_result_t dialogue_run(const std::string & path, const std::vector<std::string> & args, const std::vector<std::string> & input, double timeout_seconds = DialogueTimeout);
 
+// Starts the executable, sends the lines (options, say) and isready: whether readyok came in time.
+bool dialogue_start_ready(dialogue_t * d, const std::string & path, const std::vector<std::string> & lines = {}, double timeout_seconds = DialogueTimeout);
+
+// One search of a dialogue: every line up to bestmove, its move and ponder move.
+struct dialogue_search_t {
+   std::vector<std::string> lines;
+   std::string best; // "" if no bestmove came
+   std::string ponder; // "" if none
+};
+
+// Sends the lines, then reads up to the bestmove line.
+dialogue_search_t dialogue_search(dialogue_t * d, const std::vector<std::string> & send, double timeout_seconds = DialogueTimeout);
+
+// The word after the given one in the line ("" if absent).
+std::string dialogue_word_after(const std::string & line, const std::string & word);
+
 // The lines with the fields that vary from run to run (time, nps, cpuload
 // and their values) taken out, so that two searches can be compared.
 std::vector<std::string> dialogue_without_timing(const std::vector<std::string> & lines);
