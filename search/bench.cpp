@@ -15,6 +15,7 @@
 #include "frontend/util.h"
 #include "position/fen.h"
 #include "search/search.h"
+#include "search/thread.h"
 #include "search/trans.h"
 
 // Openings, middlegames, endgames, mates, checks, promotions, en passant,
@@ -122,6 +123,9 @@ void bench_position(int index, int depth, bench_result_t * result) {
 
    Searching = true;
    search();
+   // the helpers leave before the next position (or the caller) clears the
+   // table and rewrites the board they start from
+   search_threads_wait();
    search_update_current();
    Searching = false;
 

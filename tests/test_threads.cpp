@@ -439,6 +439,35 @@ TEST_F(Threads, CommandsRightAfterBestmoveWaitForTheHelpers) {
    }
 }
 
+// bench in the dialogue searches its positions with the Threads option: the
+// helpers of each position have left before the next one clears the table
+// and sets its board, and before the dialogue takes its position back (under
+// ThreadSanitizer a race there makes the exit status fail).
+TEST_F(Threads, BenchWithHelpersLeavesNoneBehind) {
+
+   for (const std::string & engine : dialogue_engines()) {
+
+      SCOPED_TRACE(engine);
+      dialogue_t d;
+      ASSERT_NO_FATAL_FAILURE(start_engine(&d, engine));
+
+      bool found = false;
+      d.send_line("setoption name Threads value 4");
+      d.send_line("position fen " + std::string(Fens[0]));
+      d.send_line("bench 2");
+      d.read_until("Nodes searched", Answer, &found);
+      ASSERT_TRUE(found);
+      d.send_line("go depth 3");
+      std::vector<std::string> lines = d.read_until("bestmove", Answer, &found);
+      ASSERT_TRUE(found);
+      EXPECT_TRUE(engine_is_legal_text(Fens[0], bestmove_of(lines.back()))) << lines.back();
+
+      d.send_line("quit");
+      EXPECT_EQ(d.wait_exit(Answer), 0);
+      EXPECT_EQ(d.stderr_text(), "");
+   }
+}
+
 // Many short searches with 2 to 8 threads while stop, ponderhit, isready,
 // ucinewgame, setoption and quit arrive at random moments: every isready is
 // answered during a search and after, every go gets exactly one legal
