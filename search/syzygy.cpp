@@ -3,6 +3,7 @@
 #include "search/syzygy.h"
 
 #include <cassert>
+#include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -235,7 +236,7 @@ struct table_part_t {
 // The men a part encodes, by the file's piece codes (1 .. 6 white pawn ..
 // king, 9 .. 14 black), and its groups: reads the part's header and returns
 // its size in positions, 0 when the part is not one of the name's material.
-static uint64_t table_part_groups(table_reader_t * in, const table_material_t & m, int file, int side, int order[2], const uint8_t pieces[]) {
+static uint64_t table_part_groups(const table_material_t & m, int file, int order[2], const uint8_t pieces[]) {
 
    // 1. the men: the name's, colour by colour
    int count[2][6] = {};
@@ -246,7 +247,6 @@ static uint64_t table_part_groups(table_reader_t * in, const table_material_t & 
    }
 
    // a part for black to move holds the same men, the colours as the name says
-   (void) side;
    for (int colour = 0; colour < 2; colour++) {
       for (int kind = 0; kind < 6; kind++) {
          if (count[colour][kind] != m.count[colour][kind]) return 0;
@@ -291,7 +291,6 @@ static uint64_t table_part_groups(table_reader_t * in, const table_material_t & 
       }
    }
 
-   (void) in;
    return size;
 }
 
@@ -463,7 +462,7 @@ static const char * table_structure_fault(const uint8_t * data, size_t size, con
 
       for (int side = 0; side < sides; side++) {
          int order[2] = { int(side ? order_byte >> 4 : order_byte & 0xF), int(side ? order_byte_2 >> 4 : order_byte_2 & 0xF) };
-         uint64_t positions = table_part_groups(&in, m, file, side, order, pieces[side]);
+         uint64_t positions = table_part_groups(m, file, order, pieces[side]);
          if (positions == 0) return "holds other men than its name says";
          parts[file][side].size = positions;
       }
@@ -648,7 +647,7 @@ static void tables_list(const char path[], table_files_t * list) {
       while (const struct dirent * entry = readdir(dir)) {
 
          bool wdl;
-         if (!table_name_is_ok(entry->d_name, &wdl) || strlen(entry->d_name) >= 16) continue;
+         if (!table_name_is_ok(entry->d_name, &wdl) || strlen(entry->d_name) >= sizeof(list->names[0])) continue;
 
          char file[LineSize + 256];
          snprintf(file, sizeof(file), "%s/%s", folder, entry->d_name);
@@ -696,8 +695,8 @@ static void tables_remove_links() {
    LinkFolder[0] = '\0';
 }
 
-// A folder of links to the sound files only, for the library; false when
-// none can be made (the tables then stay off).
+// A folder of links to the sound files only, for the library; false, with
+// the reason sent, when none can be made (the tables then stay off).
 static bool tables_make_links(const table_files_t * list) {
 
    const char * tmp = getenv("TMPDIR");
@@ -705,6 +704,7 @@ static bool tables_make_links(const table_files_t * list) {
 
    snprintf(LinkFolder, sizeof(LinkFolder), "%s/quorvil-tables-XXXXXX", tmp);
    if (mkdtemp(LinkFolder) == nullptr) {
+      send("info string Syzygy tables: no folder of links to the sound files can be made in %s: %s", tmp, strerror(errno));
       LinkFolder[0] = '\0';
       return false;
    }
@@ -720,7 +720,11 @@ static bool tables_make_links(const table_files_t * list) {
       snprintf(link, sizeof(link), "%s/%s", LinkFolder, list->names[i]);
       char target[PATH_MAX];
       const char * file = (realpath(list->files[i], target) != nullptr) ? target : list->files[i];
-      if (symlink(file, link) != 0) return false;
+      if (symlink(file, link) != 0) {
+         send("info string Syzygy tables: no link to %s can be made in %s: %s", list->files[i], LinkFolder, strerror(errno));
+         tables_remove_links();
+         return false;
+      }
    }
 
    return true;
@@ -782,7 +786,6 @@ void syzygy_load(const char path[]) {
    } else if (tables_make_links(&list)) {
       tables_init(LinkFolder);
    } else {
-      send("info string Syzygy tables: no room for the list of sound files");
       tables_init("");
    }
 

@@ -239,7 +239,6 @@ void trans_clear(trans * table) {
    trans_count_clear(table);
 
    entry_t blank;
-   blank.lock = 0;
    blank.move = MoveNone;
    blank.depth = DepthNone;
    blank.date = uint8_t(table->date);
@@ -249,6 +248,10 @@ void trans_clear(trans * table) {
    blank.max_depth = DepthNone;
    blank.min_value = -ValueInf;
    blank.max_value = +ValueInf;
+
+   // an empty entry holds lock 0 in either mode: with several threads the
+   // stored lock carries the check word of the entry's fields
+   blank.lock = table->concurrent ? trans_check(blank.move, blank.min_depth, blank.max_depth, blank.min_value, blank.max_value) : 0;
 
    // every entry gets the same 16 bytes: copied as one block (which the
    // compiler makes one vector store, 32 to a turn of the loop) they leave
@@ -264,12 +267,6 @@ void trans_clear(trans * table) {
       for (size_t i = 0; i < count; i++) std::memcpy(&entries[i], &blank, sizeof(entry_t));
    }
 
-   // an empty entry holds lock 0 in either mode (a second pass, so that the
-   // one-thread fill above stays a store of constants)
-   if (table->concurrent) {
-      uint32_t lock = trans_check(blank.move, blank.min_depth, blank.max_depth, blank.min_value, blank.max_value);
-      for (size_t i = 0; i < count; i++) entries[i].lock = lock;
-   }
 }
 
 void trans_inc_date(trans * table) {
