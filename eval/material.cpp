@@ -4,11 +4,9 @@
 
 #include <cassert>
 #include <cstdint>
-#include <cstring>
 
 #include "eval/cache.h"
 #include "eval/weight.h"
-#include "frontend/util.h"
 #include "position/board.h"
 #include "position/piece.h"
 #include "position/value.h"

@@ -240,6 +240,17 @@ int option_get_int(const char name[]) {
    return int(n);
 }
 
+const char * option_get_initial(const char name[]) {
+
+   const option_t * opt = option_find(name);
+
+   if (opt == NULL) {
+      my_fatal("option_get_initial(): unknown option \"%s\"\n", name);
+   }
+
+   return opt->initial;
+}
+
 const char * option_get_string(const char name[]) {
 
    return option_get(name);

@@ -41,5 +41,7 @@ bool option_get_bool(const char name[]);
 int option_get_int(const char name[]);
 // The named option's value text, to compare with my_string_equal.
 const char * option_get_string(const char name[]);
+// The named option's default value text; an unknown name is fatal.
+const char * option_get_initial(const char name[]);
 
 #endif // !defined QUORVIL_FRONTEND_OPTION_H

@@ -389,7 +389,7 @@ void parse_go(const char line[]) {
       // 5.1
       SearchInput.time_limited = true;
 
-      // 5.2 a reserve of 5% and the move overhead (one second by default),
+      // 5.2 a reserve of 5% and the move overhead (100 ms by default),
       // any value as given: a negative one only adds to the time
       double overhead = double(option_get_int("Move Overhead")) / 1000.0;
       double usable = time * 0.95 - overhead;

@@ -342,16 +342,6 @@ void event() {
    }
 }
 
-// The megabytes "Hash" starts with.
-static int hash_initial() {
-
-   for (const option_t * opt = &Option[0]; opt->name != NULL; opt++) {
-      if (my_string_equal(opt->name, "Hash")) return atoi(opt->initial);
-   }
-
-   return HashMin;
-}
-
 // The transposition table at the size "Hash" asks for, made anew (empty)
 // when that size changed. A size the system cannot give is refused with a
 // message: the table keeps its size and entries (the first table takes the
@@ -367,7 +357,7 @@ static void init_hash() {
    if (!trans_alloc_try(Trans, positions)) {
 
       if (!Init) {
-         uint64_t fallback = init_trans_positions(hash_initial());
+         uint64_t fallback = init_trans_positions(atoi(option_get_initial("Hash")));
          if (fallback == positions || !trans_alloc_try(Trans, fallback)) {
             my_fatal("init_hash(): no memory for %llu MB of entries\n", (unsigned long long) (fallback >> 16));
          }

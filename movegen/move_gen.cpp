@@ -101,15 +101,10 @@ constexpr int OrderBishop = 2;
 constexpr int OrderRook = 3;
 constexpr int OrderQueen = 4;
 constexpr int OrderKing = 5;
-constexpr int victim_score(int piece) {
-   const int kind = piece & ~3;
-   const int order = (piece & PawnFlags) != 0 ? OrderPawn : kind == KnightFlag ? OrderKnight : kind == BishopFlag ? OrderBishop
-                   : kind == RookFlag ? OrderRook : kind == QueenFlags ? OrderQueen : OrderKing;
-   return order * 6 + 5;
-}
 constexpr auto VictimScore = [] {
    struct { int16_t score[256]; } table {};
-   for (int i = 0; i < 12; i++) table.score[PieceFrom12[i]] = int16_t(victim_score(PieceFrom12[i]));
+   // PieceFrom12 lists the kinds in PieceOrder, the two colours of a kind side by side (PieceOrder is i / 2)
+   for (int i = 0; i < 12; i++) table.score[PieceFrom12[i]] = int16_t((i / 2) * 6 + 5);
    return table;
 }();
 

@@ -301,8 +301,9 @@ bool see_is_good(int move, const board_t * board) {
       const int opp = colour_opp(piece_colour(piece));
       const int pawn = PawnMake[opp];
       const int behind = to - PawnMoveInc[opp];
+      const int risked = ValuePiece[piece] - ValuePiece[board->square[to]]; // the mover above what it takes
       if (board->square[behind + 1] == pawn || board->square[behind - 1] == pawn) {
-         if (ValuePiece[piece] - ValuePiece[board->square[to]] > ValuePawn) {
+         if (risked > ValuePawn) {
             assert(see_move(move, board) < 0);
             return false;
          }
@@ -318,7 +319,7 @@ bool see_is_good(int move, const board_t * board) {
             assert(see_move(move, board) >= 0);
             return true;
          }
-         if (defender < ValuePiece[piece] - ValuePiece[board->square[to]]) {
+         if (defender < risked) {
             assert(see_move(move, board) < 0);
             return false;
          }

@@ -60,10 +60,10 @@ struct fen_fields_t {
 static void fen_split(const char fen[], fen_fields_t * fields) {
    const char * ptr = fen;
    for (int i = 0; i < FenFieldNb; i++) {
-      while (my_is_blank(*ptr)) ptr++;
+      ptr = my_skip_blanks(ptr);
       fields->text[i] = ptr;
-      while (*ptr != '\0' && !my_is_blank(*ptr)) ptr++;
-      fields->length[i] = int(ptr - fields->text[i]);
+      fields->length[i] = my_word_length(ptr);
+      ptr += fields->length[i];
    }
 }
 
