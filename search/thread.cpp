@@ -18,6 +18,7 @@
 #include "eval/pawn.h"
 #include "frontend/util.h"
 #include "position/board.h"
+#include "position/move.h"
 #include "search/search.h"
 #include "search/trans.h"
 
@@ -27,6 +28,7 @@ struct alignas(64) thread_slot_t {
    std::atomic<int64_t> node_count; // nodes of the current search, as of the owner's last check
    std::atomic<int64_t> tb_hits; // endgame-table hits of the current search, as of the same check
    std::atomic<int> depth; // depth of the iteration the owner is searching
+   std::atomic<int64_t> result; // a helper's last completed iteration: result_pack of its best
 };
 
 // The pool, shared by every thread. It is made once and never destroyed: a
@@ -260,6 +262,7 @@ void search_threads_start(bool helpers) {
          Pool->slot[id].node_count.store(0, std::memory_order_relaxed);
          Pool->slot[id].tb_hits.store(0, std::memory_order_relaxed);
          Pool->slot[id].depth.store(0, std::memory_order_relaxed);
+         Pool->slot[id].result.store(0, std::memory_order_relaxed);
       }
 
       Pool->searching = Pool->count;
@@ -462,26 +465,87 @@ void search_threads_set_depth(int id, int depth) {
    Pool->slot[id].depth.store(depth, std::memory_order_relaxed);
 }
 
+// The helpers' depth pattern. Helper id (1 ..) takes the block size and
+// phase of row (id - 1) mod HelperRows, and skips depth d when
+// (d + phase) / size is odd: half the depths each, in runs of 1, 2 or 3,
+// the rows of one size covering each other's gaps. So with the main thread
+// on depth d the helpers start d .. d + 2 (d + 3 for the rows of runs of
+// three, from the eighth helper on), never all one depth.
+static constexpr int HelperRows = 12;
+static constexpr int HelperSkipSize[HelperRows] = { 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3 };
+static constexpr int HelperSkipPhase[HelperRows] = { 0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5 };
+
+bool search_threads_helper_starts(int id, int depth) {
+
+   assert(id > 0 && depth >= 1);
+
+   int row = (id - 1) % HelperRows;
+
+   return ((depth + HelperSkipPhase[row]) / HelperSkipSize[row]) % 2 == 0;
+}
+
+int search_threads_pattern_depth(int id, int depth) {
+
+   assert(id > 0 && depth >= 1);
+
+   while (depth < MaxDepth - 1 && !search_threads_helper_starts(id, depth)) depth++;
+
+   return depth;
+}
+
+int search_threads_main_completed() {
+
+   // the main thread publishes the depth it starts, so the one before is done
+   int depth = Pool->slot[0].depth.load(std::memory_order_relaxed) - 1;
+
+   return (depth > 0) ? depth : 0;
+}
+
 int search_threads_next_depth(int id, int depth) {
 
    assert(id > 0 && id < Pool->count);
 
-   int count = Pool->count;
+   // a depth the main thread has completed would only repeat its work
+   int completed = search_threads_main_completed();
+   if (depth <= completed) depth = completed + 1;
 
-   while (depth < MaxDepth - 1) {
-
-      int at_depth = 0;
-
-      for (int other = 0; other < count; other++) {
-         if (other != id && Pool->slot[other].depth.load(std::memory_order_relaxed) >= depth) at_depth++;
-      }
-
-      if (2 * at_depth < count) break;
-
-      depth++;
-   }
+   depth = search_threads_pattern_depth(id, depth);
 
    search_threads_set_depth(id, depth);
 
    return depth;
+}
+
+bool search_threads_outrun(int depth) {
+
+   return depth > 0 && depth <= search_threads_main_completed();
+}
+
+// A result in one word, so that a reader never sees two results' halves:
+// the depth in bits 0-7 (0: none), the move in bits 8-23, the score above.
+static int64_t result_pack(int depth, int move, int value) {
+
+   return int64_t(uint64_t(int64_t(value)) << 24) | (int64_t(move & 0xFFFF) << 8) | int64_t(depth & 0xFF);
+}
+
+void search_threads_publish_result(int id, const search_best_t * best) {
+
+   assert(id > 0 && id < Pool->count);
+
+   if (best->move == MoveNone || best->bound != SearchExact) return;
+
+   Pool->slot[id].result.store(result_pack(best->depth, best->move, best->value), std::memory_order_relaxed);
+}
+
+bool search_threads_result(int id, int * depth, int * move, int * value) {
+
+   assert(id > 0 && id < Pool->count);
+
+   int64_t word = Pool->slot[id].result.load(std::memory_order_relaxed);
+
+   *depth = int(word & 0xFF);
+   *move = int((word >> 8) & 0xFFFF);
+   *value = int(word >> 24);
+
+   return *depth != 0;
 }

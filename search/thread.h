@@ -73,8 +73,23 @@ int64_t search_threads_node_count_of(int id);
 int64_t search_threads_tb_hits();
 // Publishes the depth of the iteration thread id is starting.
 void search_threads_set_depth(int id, int depth);
-// The depth a helper's next iteration searches: depth, or deeper while half
-// the threads or more are already at it.
+// Whether helper id starts an iteration at depth (its fixed pattern: runs
+// of one to three depths searched, as many skipped, shifted by id).
+bool search_threads_helper_starts(int id, int depth);
+// The first depth from depth on that helper id starts (MaxDepth - 1 at most).
+int search_threads_pattern_depth(int id, int depth);
+// The deepest iteration the main thread has completed in the current search (0: none).
+int search_threads_main_completed();
+// The depth a helper's next iteration searches: the first at or after depth,
+// and beyond what the main thread has completed, that its pattern starts.
 int search_threads_next_depth(int id, int depth);
+// Whether an iteration at depth is one the main thread has already
+// completed: the helper abandons it for a deeper one.
+bool search_threads_outrun(int depth);
+struct search_best_t;
+// Publishes helper id's best of an iteration it completed (exact scores only).
+void search_threads_publish_result(int id, const search_best_t * best);
+// Helper id's last published result in the current search: false when it has none.
+bool search_threads_result(int id, int * depth, int * move, int * value);
 
 #endif // !defined QUORVIL_SEARCH_THREAD_H

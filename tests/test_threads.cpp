@@ -24,6 +24,7 @@
 #include "search/search.h"
 #include "search/thread.h"
 #include "search/trans.h"
+#include "search/value.h"
 #include "tests/support/dialogue.h"
 #include "tests/support/engine.h"
 
@@ -261,6 +262,110 @@ TEST_F(Threads, CountHeldToRange) {
    }
 }
 
+// The helpers' depth pattern: the depths a few helpers start from depth 1
+// (the pattern repeats every twelve helpers); every helper starts half of
+// every twelve depths; and whatever depth the main thread is on, the helpers
+// start it or one at most two deeper (three from the eighth helper on),
+// never all the same one.
+TEST_F(Threads, HelperDepthPattern) {
+
+   struct case_t { int id; int depths[8]; };
+   const case_t cases[] = {
+      { 1, { 2, 4, 6, 8, 10, 12, 14, 16 } },
+      { 2, { 1, 3, 5, 7, 9, 11, 13, 15 } },
+      { 3, { 1, 4, 5, 8, 9, 12, 13, 16 } },
+      { 4, { 3, 4, 7, 8, 11, 12, 15, 16 } },
+      { 7, { 1, 2, 6, 7, 8, 12, 13, 14 } },
+      { 13, { 2, 4, 6, 8, 10, 12, 14, 16 } },
+   };
+
+   for (const case_t & c : cases) {
+      int depth = 0;
+      for (int expected : c.depths) {
+         depth = search_threads_pattern_depth(c.id, depth + 1);
+         EXPECT_EQ(depth, expected) << "helper " << c.id;
+      }
+   }
+
+   for (int id = 1; id < ThreadsMax; id++) {
+      for (int from = 1; from + 12 <= MaxDepth - 1; from += 5) {
+         int started = 0;
+         for (int depth = from; depth < from + 12; depth++) started += search_threads_helper_starts(id, depth);
+         EXPECT_EQ(started, 6) << "helper " << id << " from depth " << from;
+      }
+   }
+
+   for (int count = 3; count <= 14; count++) {
+      for (int depth = 1; depth < MaxDepth - 4; depth++) {
+         int lowest = MaxDepth, highest = 0;
+         for (int id = 1; id < count; id++) {
+            int start = search_threads_pattern_depth(id, depth);
+            lowest = std::min(lowest, start);
+            highest = std::max(highest, start);
+         }
+         SCOPED_TRACE(testing::Message() << count << " threads, main thread on depth " << depth);
+         EXPECT_EQ(lowest, depth);
+         EXPECT_GT(highest, depth);
+         EXPECT_LE(highest, depth + (count <= 7 ? 2 : 3));
+      }
+   }
+}
+
+// What a helper leaves as its result is a move the main thread could play:
+// one of the root moves go searchmoves allows, from an iteration the helper
+// completed at a depth its pattern starts, with an exact score; the main
+// thread itself is unchanged by the helpers' results (it plays its own).
+TEST_F(Threads, HelperResultsAreMovesTheMainThreadWouldAccept) {
+
+   int results = 0;
+
+   for (int count : { 2, 4, 8 }) {
+
+      search_threads_set(count);
+
+      for (const char * fen : { Fens[0], Fens[1], Fens[2] }) {
+
+         SCOPED_TRACE(testing::Message() << count << " threads, " << fen);
+
+         // the last two legal moves only: seldom the ones a free search would play
+         board_t board[1];
+         board_from_fen(board, fen);
+         list_t legal[1];
+         gen_legal_moves(legal, board);
+         ASSERT_GE(legal->size, 2);
+
+         trans_clear(Trans);
+         search_clear();
+         board_from_fen(SearchInput.board, fen);
+         SearchInput.depth_limited = true;
+         SearchInput.depth_limit = Depth;
+         list_add(SearchInput.search_moves, legal->move[legal->size - 1]);
+         list_add(SearchInput.search_moves, legal->move[legal->size - 2]);
+         Thread.info.poll_input = false;
+         {
+            quiet_t quiet;
+            search();
+            search_threads_wait();
+         }
+
+         EXPECT_TRUE(list_contains(SearchInput.search_moves, Thread.best.move));
+
+         for (int id = 1; id < count; id++) {
+            int depth, move, value;
+            if (!search_threads_result(id, &depth, &move, &value)) continue;
+            results++;
+            EXPECT_TRUE(list_contains(SearchInput.search_moves, move)) << "helper " << id << ": move " << move;
+            EXPECT_TRUE(search_threads_helper_starts(id, depth)) << "helper " << id << " at depth " << depth;
+            EXPECT_LE(depth, Depth + 3) << "helper " << id;
+            EXPECT_GT(value, -ValueInf);
+            EXPECT_LT(value, +ValueInf);
+         }
+      }
+   }
+
+   EXPECT_GT(results, 0);
+}
+
 // A limited rating searches on the main thread alone, so that more threads
 // never make it stronger: with a fixed seed, every thread count plays the
 // same move after the same node count as one thread, the helpers search
@@ -431,6 +536,57 @@ TEST_F(Threads, CommandsRightAfterBestmoveWaitForTheHelpers) {
          lines = d.read_until("bestmove", Answer, &found);
          ASSERT_TRUE(found);
          EXPECT_TRUE(engine_is_legal_text(Fens[(round + 1) % 3], bestmove_of(lines.back()))) << lines.back();
+      }
+
+      d.send_line("quit");
+      EXPECT_EQ(d.wait_exit(Answer), 0);
+      EXPECT_EQ(d.stderr_text(), "");
+   }
+}
+
+// The helpers' depth pattern and their abandoned iterations in the dialogue,
+// at 2, 4 and 8 threads: searches to a depth, to a time and until stop, each
+// with one legal bestmove, the depth reached reported by the main thread,
+// and a clean exit (under ThreadSanitizer: no race in the helpers' restarts).
+TEST_F(Threads, HelpersSkippingDepthsInTheDialogue) {
+
+   const int depth = QUORVIL_SLOW_BUILD ? 6 : 10;
+
+   for (const std::string & engine : dialogue_engines()) {
+
+      SCOPED_TRACE(engine);
+      dialogue_t d;
+      ASSERT_NO_FATAL_FAILURE(start_engine(&d, engine));
+
+      for (int count : { 2, 4, 8 }) {
+
+         SCOPED_TRACE(testing::Message() << count << " threads");
+         d.send_line("setoption name Threads value " + std::to_string(count));
+         d.send_line("ucinewgame");
+
+         bool found = false;
+         d.send_line("position fen " + std::string(Fens[1]));
+         d.send_line("go depth " + std::to_string(depth));
+         std::vector<std::string> lines = d.read_until("bestmove", Answer, &found);
+         ASSERT_TRUE(found);
+         EXPECT_GE(count_starting(lines, "info depth " + std::to_string(depth) + " seldepth"), 1);
+         EXPECT_EQ(count_starting(lines, "info depth " + std::to_string(depth + 1)), 0);
+         EXPECT_TRUE(engine_is_legal_text(Fens[1], bestmove_of(lines.back()))) << lines.back();
+
+         d.send_line("position fen " + std::string(Fens[2]));
+         d.send_line("go movetime 60");
+         lines = d.read_until("bestmove", Answer, &found);
+         ASSERT_TRUE(found);
+         EXPECT_TRUE(engine_is_legal_text(Fens[2], bestmove_of(lines.back()))) << lines.back();
+
+         d.send_line("position fen " + std::string(Fens[0]));
+         d.send_line("go infinite");
+         d.read_until("info depth 5", Answer, &found);
+         ASSERT_TRUE(found);
+         d.send_line("stop");
+         lines = d.read_until("bestmove", Answer, &found);
+         ASSERT_TRUE(found);
+         EXPECT_TRUE(engine_is_legal_text(Fens[0], bestmove_of(lines.back()))) << lines.back();
       }
 
       d.send_line("quit");
