@@ -313,7 +313,6 @@ static void search_report_periodic() {
 void search_check() {
 
    // a helper only publishes its count and follows the main thread's end,
-   // leaves an iteration the main thread has completed for a deeper one,
    // or ends by itself once the node budget is spent
    if (!search_is_main()) {
       search_threads_publish(Thread.id, Thread.current.node_count, Thread.current.tb_hits);
@@ -321,8 +320,6 @@ void search_check() {
       if (search_threads_stopping()) longjmp(Thread.info.abort_point, 1);
       search_limit_countdown();
       if (Thread.info.budget_spent) longjmp(Thread.info.abort_point, 1);
-      // after the grant: the nodes up to the next check are granted already
-      if (search_threads_outrun(Thread.root.depth)) longjmp(Thread.info.abort_point, 2);
       return;
    }
 
@@ -524,11 +521,9 @@ void search_helper() {
       search_limit_countdown();
    }
 
-   // the main thread's end comes back here (search_check: 1), as would the
-   // last depth; so does an iteration the main thread has completed (2), and
-   // the helper goes on deeper
+   // the main thread's end comes back here (search_check), as would the last depth
    if (!Thread.info.budget_spent) {
-      if (setjmp(Thread.info.abort_point) != 1) search_helper_iterate();
+      if (setjmp(Thread.info.abort_point) == 0) search_helper_iterate();
    }
 
    search_threads_publish(Thread.id, Thread.current.node_count, Thread.current.tb_hits);
@@ -537,23 +532,20 @@ void search_helper() {
 // A helper's iterations: the main thread's search without its reports, time
 // rules and limits, on the helper's own board, stacks, killers, history and
 // caches. Each helper starts iterations at the depths of its own pattern
-// (search_threads_next_depth), so the threads spread over two or three
-// depths and fill the shared table ahead of the main thread. An abandoned
-// iteration comes back here and goes on from the next depth: the set-up is
-// done once, at depth 0.
+// beyond what the main thread has completed (search_threads_next_depth), so
+// the threads spread over two or three depths and fill the shared table
+// ahead of the main thread.
 static void search_helper_iterate() {
 
-   if (Thread.root.depth == 0) {
-      // set-up: the shared set-up (date, options) is the main thread's, done before the start
-      list_copy(Thread.root.moves, SearchInput.root_moves);
-      board_copy(Thread.current.board, SearchInput.board);
+   // set-up: the shared set-up (date, options) is the main thread's, done before the start
+   list_copy(Thread.root.moves, SearchInput.root_moves);
+   board_copy(Thread.current.board, SearchInput.board);
 
-      sort_init(Thread.sort);
-      search_threads_check_caches();
-      search_full_order(Thread.root.moves, Thread.current.board);
-   }
+   sort_init(Thread.sort);
+   search_threads_check_caches();
+   search_full_order(Thread.root.moves, Thread.current.board);
 
-   for (int depth = Thread.root.depth + 1; depth < MaxDepth; depth++) {
+   for (int depth = 1; depth < MaxDepth; depth++) {
 
       depth = search_threads_next_depth(Thread.id, depth);
       if (depth >= MaxDepth) break;

@@ -516,11 +516,6 @@ int search_threads_next_depth(int id, int depth) {
    return depth;
 }
 
-bool search_threads_outrun(int depth) {
-
-   return depth > 0 && depth <= search_threads_main_completed();
-}
-
 // A result in one word, so that a reader never sees two results' halves:
 // the depth in bits 0-7 (0: none), the move in bits 8-23, the score above.
 static int64_t result_pack(int depth, int move, int value) {

@@ -83,9 +83,6 @@ int search_threads_main_completed();
 // The depth a helper's next iteration searches: the first at or after depth,
 // and beyond what the main thread has completed, that its pattern starts.
 int search_threads_next_depth(int id, int depth);
-// Whether an iteration at depth is one the main thread has already
-// completed: the helper abandons it for a deeper one.
-bool search_threads_outrun(int depth);
 struct search_best_t;
 // Publishes helper id's best of an iteration it completed (exact scores only).
 void search_threads_publish_result(int id, const search_best_t * best);

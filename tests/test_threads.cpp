@@ -544,13 +544,13 @@ TEST_F(Threads, CommandsRightAfterBestmoveWaitForTheHelpers) {
    }
 }
 
-// The helpers' depth pattern and their abandoned iterations in the dialogue,
-// at 2, 4 and 8 threads: searches to a depth, to a time and until stop, each
-// with one legal bestmove, the depth reached reported by the main thread,
-// and a clean exit (under ThreadSanitizer: no race in the helpers' restarts).
+// The helpers' depth pattern in the dialogue, at 2, 4 and 8 threads:
+// searches to a depth, to a time and until stop, each with one legal
+// bestmove, no depth reported beyond a depth limit, and a clean exit (under
+// ThreadSanitizer: no race over the depths and results they publish).
 TEST_F(Threads, HelpersSkippingDepthsInTheDialogue) {
 
-   const int depth = QUORVIL_SLOW_BUILD ? 6 : 10;
+   const int depth = QUORVIL_SLOW_BUILD ? 5 : 10;
 
    for (const std::string & engine : dialogue_engines()) {
 
@@ -581,7 +581,7 @@ TEST_F(Threads, HelpersSkippingDepthsInTheDialogue) {
 
          d.send_line("position fen " + std::string(Fens[0]));
          d.send_line("go infinite");
-         d.read_until("info depth 5", Answer, &found);
+         d.read_until(QUORVIL_SLOW_BUILD ? "info depth 4" : "info depth 7", Answer, &found);
          ASSERT_TRUE(found);
          d.send_line("stop");
          lines = d.read_until("bestmove", Answer, &found);
