@@ -531,10 +531,10 @@ void search_helper() {
 
 // A helper's iterations: the main thread's search without its reports, time
 // rules and limits, on the helper's own board, stacks, killers, history and
-// caches. Each helper starts iterations at the depths of its own pattern
-// beyond what the main thread has completed (search_threads_next_depth), so
-// the threads spread over two or three depths and fill the shared table
-// ahead of the main thread.
+// caches. Helpers start each iteration at a depth that fewer than half of the
+// threads are searching, so the threads spread over two or more depths and
+// fill the shared table ahead of the main thread; each publishes the best of
+// every iteration it completes.
 static void search_helper_iterate() {
 
    // set-up: the shared set-up (date, options) is the main thread's, done before the start

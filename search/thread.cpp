@@ -465,51 +465,36 @@ void search_threads_set_depth(int id, int depth) {
    Pool->slot[id].depth.store(depth, std::memory_order_relaxed);
 }
 
-// The helpers' depth pattern. Helper id (1 ..) takes the block size and
-// phase of row (id - 1) mod HelperRows, and skips depth d when
-// (d + phase) / size is odd: half the depths each, in runs of 1, 2 or 3,
-// the rows of one size covering each other's gaps. So with the main thread
-// on depth d the helpers start d .. d + 2 (d + 3 for the rows of runs of
-// three, from the eighth helper on), never all one depth.
-static constexpr int HelperRows = 12;
-static constexpr int HelperSkipSize[HelperRows] = { 1, 1, 2, 2, 2, 2, 3, 3, 3, 3, 3, 3 };
-static constexpr int HelperSkipPhase[HelperRows] = { 0, 1, 0, 1, 2, 3, 0, 1, 2, 3, 4, 5 };
+int search_threads_depth_among(int id, int depth, const int depths[], int count) {
 
-bool search_threads_helper_starts(int id, int depth) {
+   assert(id > 0 && id < count && depth >= 1);
 
-   assert(id > 0 && depth >= 1);
+   while (depth < MaxDepth - 1) {
 
-   int row = (id - 1) % HelperRows;
+      int at_depth = 0;
 
-   return ((depth + HelperSkipPhase[row]) / HelperSkipSize[row]) % 2 == 0;
-}
+      for (int other = 0; other < count; other++) {
+         if (other != id && depths[other] >= depth) at_depth++;
+      }
 
-int search_threads_pattern_depth(int id, int depth) {
+      if (2 * at_depth < count) break;
 
-   assert(id > 0 && depth >= 1);
-
-   while (depth < MaxDepth - 1 && !search_threads_helper_starts(id, depth)) depth++;
+      depth++;
+   }
 
    return depth;
-}
-
-int search_threads_main_completed() {
-
-   // the main thread publishes the depth it starts, so the one before is done
-   int depth = Pool->slot[0].depth.load(std::memory_order_relaxed) - 1;
-
-   return (depth > 0) ? depth : 0;
 }
 
 int search_threads_next_depth(int id, int depth) {
 
    assert(id > 0 && id < Pool->count);
 
-   // a depth the main thread has completed would only repeat its work
-   int completed = search_threads_main_completed();
-   if (depth <= completed) depth = completed + 1;
+   int count = Pool->count;
+   int depths[ThreadsMax];
 
-   depth = search_threads_pattern_depth(id, depth);
+   for (int other = 0; other < count; other++) depths[other] = Pool->slot[other].depth.load(std::memory_order_relaxed);
+
+   depth = search_threads_depth_among(id, depth, depths, count);
 
    search_threads_set_depth(id, depth);
 

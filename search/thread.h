@@ -73,15 +73,13 @@ int64_t search_threads_node_count_of(int id);
 int64_t search_threads_tb_hits();
 // Publishes the depth of the iteration thread id is starting.
 void search_threads_set_depth(int id, int depth);
-// Whether helper id starts an iteration at depth (its fixed pattern: runs
-// of one to three depths searched, as many skipped, shifted by id).
-bool search_threads_helper_starts(int id, int depth);
-// The first depth from depth on that helper id starts (MaxDepth - 1 at most).
-int search_threads_pattern_depth(int id, int depth);
-// The deepest iteration the main thread has completed in the current search (0: none).
-int search_threads_main_completed();
-// The depth a helper's next iteration searches: the first at or after depth,
-// and beyond what the main thread has completed, that its pattern starts.
+// The depth helper id starts, from depth on, while the threads of a search
+// of count threads are on depths[0 .. count - 1] (its own entry unread):
+// the first that fewer than half of the count threads are at or beyond, so
+// that the threads spread over two or three depths.
+int search_threads_depth_among(int id, int depth, const int depths[], int count);
+// The depth a helper's next iteration searches: depth, or deeper while half
+// the threads or more are already at it.
 int search_threads_next_depth(int id, int depth);
 struct search_best_t;
 // Publishes helper id's best of an iteration it completed (exact scores only).

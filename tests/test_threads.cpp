@@ -262,59 +262,59 @@ TEST_F(Threads, CountHeldToRange) {
    }
 }
 
-// The helpers' depth pattern: the depths a few helpers start from depth 1
-// (the pattern repeats every twelve helpers); every helper starts half of
-// every twelve depths; and whatever depth the main thread is on, the helpers
-// start it or one at most two deeper (three from the eighth helper on),
-// never all the same one.
-TEST_F(Threads, HelperDepthPattern) {
+// The depth a helper starts: the first from its next depth on that fewer
+// than half the threads are at or beyond, its own published depth unread.
+// A few searches' states as cases, then the rule's two halves on many
+// random ones: the depth it starts is below half the threads, and every
+// depth it passed over had half of them or more.
+TEST_F(Threads, HelperDepthRule) {
 
-   struct case_t { int id; int depths[8]; };
+   struct case_t { int count; int id; int from; int depths[4]; int starts; };
    const case_t cases[] = {
-      { 1, { 2, 4, 6, 8, 10, 12, 14, 16 } },
-      { 2, { 1, 3, 5, 7, 9, 11, 13, 15 } },
-      { 3, { 1, 4, 5, 8, 9, 12, 13, 16 } },
-      { 4, { 3, 4, 7, 8, 11, 12, 15, 16 } },
-      { 7, { 1, 2, 6, 7, 8, 12, 13, 14 } },
-      { 13, { 2, 4, 6, 8, 10, 12, 14, 16 } },
+      { 2, 1, 1, { 0, 0 }, 1 }, // the start: nobody is on any depth
+      { 2, 1, 1, { 7, 3 }, 8 }, // with two threads the helper goes one beyond the main thread
+      { 4, 1, 1, { 5, 0, 0, 0 }, 1 },
+      { 4, 2, 1, { 5, 5, 0, 0 }, 6 }, // two of four on depth 5 or beyond: the next free depth
+      { 4, 3, 6, { 6, 6, 7, 99 }, 7 }, // its own entry is not counted
+      { 4, 3, 8, { 6, 6, 7, 0 }, 8 }, // never below the depth it asks from
    };
 
    for (const case_t & c : cases) {
-      int depth = 0;
-      for (int expected : c.depths) {
-         depth = search_threads_pattern_depth(c.id, depth + 1);
-         EXPECT_EQ(depth, expected) << "helper " << c.id;
-      }
+      EXPECT_EQ(search_threads_depth_among(c.id, c.from, c.depths, c.count), c.starts)
+         << c.count << " threads, helper " << c.id << " from depth " << c.from;
    }
 
-   for (int id = 1; id < ThreadsMax; id++) {
-      for (int from = 1; from + 12 <= MaxDepth - 1; from += 5) {
-         int started = 0;
-         for (int depth = from; depth < from + 12; depth++) started += search_threads_helper_starts(id, depth);
-         EXPECT_EQ(started, 6) << "helper " << id << " from depth " << from;
-      }
-   }
+   std::mt19937 random(33);
+   int depths[ThreadsMax];
 
-   for (int count = 3; count <= 14; count++) {
-      for (int depth = 1; depth < MaxDepth - 4; depth++) {
-         int lowest = MaxDepth, highest = 0;
-         for (int id = 1; id < count; id++) {
-            int start = search_threads_pattern_depth(id, depth);
-            lowest = std::min(lowest, start);
-            highest = std::max(highest, start);
-         }
-         SCOPED_TRACE(testing::Message() << count << " threads, main thread on depth " << depth);
-         EXPECT_EQ(lowest, depth);
-         EXPECT_GT(highest, depth);
-         EXPECT_LE(highest, depth + (count <= 7 ? 2 : 3));
-      }
+   for (int round = 0; round < 2000; round++) {
+
+      int count = 2 + int(random() % 13);
+      int id = 1 + int(random() % unsigned(count - 1));
+      int main_depth = 1 + int(random() % 40);
+      for (int t = 0; t < count; t++) depths[t] = main_depth + int(random() % 4) - 1;
+      int from = 1 + int(random() % unsigned(main_depth + 2));
+
+      int start = search_threads_depth_among(id, from, depths, count);
+      SCOPED_TRACE(testing::Message() << count << " threads, helper " << id << " from " << from);
+
+      auto at_or_beyond = [&](int depth) {
+         int n = 0;
+         for (int t = 0; t < count; t++) n += (t != id && depths[t] >= depth);
+         return n;
+      };
+
+      EXPECT_GE(start, from);
+      EXPECT_LT(2 * at_or_beyond(start), count);
+      for (int depth = from; depth < start; depth++) EXPECT_GE(2 * at_or_beyond(depth), count) << depth;
+      // the threads never spread beyond the depths they are on, one more
+      EXPECT_LE(start, std::max(from, main_depth + 3));
    }
 }
 
 // What a helper leaves as its result is a move the main thread could play:
 // one of the root moves go searchmoves allows, from an iteration the helper
-// completed at a depth its pattern starts, with an exact score; the main
-// thread itself is unchanged by the helpers' results (it plays its own).
+// completed, with a score inside the bounds; the main thread plays its own.
 TEST_F(Threads, HelperResultsAreMovesTheMainThreadWouldAccept) {
 
    int results = 0;
@@ -355,8 +355,8 @@ TEST_F(Threads, HelperResultsAreMovesTheMainThreadWouldAccept) {
             if (!search_threads_result(id, &depth, &move, &value)) continue;
             results++;
             EXPECT_TRUE(list_contains(SearchInput.search_moves, move)) << "helper " << id << ": move " << move;
-            EXPECT_TRUE(search_threads_helper_starts(id, depth)) << "helper " << id << " at depth " << depth;
-            EXPECT_LE(depth, Depth + 3) << "helper " << id;
+            EXPECT_GE(depth, 1) << "helper " << id;
+            EXPECT_LE(depth, Depth + count) << "helper " << id;
             EXPECT_GT(value, -ValueInf);
             EXPECT_LT(value, +ValueInf);
          }
@@ -544,7 +544,7 @@ TEST_F(Threads, CommandsRightAfterBestmoveWaitForTheHelpers) {
    }
 }
 
-// The helpers' depth pattern in the dialogue, at 2, 4 and 8 threads:
+// The helpers' depths and results in the dialogue, at 2, 4 and 8 threads:
 // searches to a depth, to a time and until stop, each with one legal
 // bestmove, no depth reported beyond a depth limit, and a clean exit (under
 // ThreadSanitizer: no race over the depths and results they publish).
