@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "frontend/option.h"
+#include "base/option.h"
+#include "base/util.h"
 #include "frontend/protocol.h"
 #include "frontend/tools.h"
-#include "frontend/util.h"
 #include "movegen/move_legal.h"
 #include "position/board.h"
 #include "position/fen.h"

@@ -1,22 +1,21 @@
-// protocol.cpp: start-up, the UCI command loop, its flags and line output.
+// protocol.cpp: start-up, the UCI command loop, its flags and line input.
 
 #include "frontend/protocol.h"
 
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "base/option.h"
+#include "base/util.h"
 #include "eval/eval.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "eval/pst.h"
 #include "eval/weight.h"
-#include "frontend/option.h"
 #include "frontend/parse.h"
 #include "frontend/tools.h"
-#include "frontend/util.h"
 #include "position/attack.h"
 #include "position/bitboard.h"
 #include "position/fen.h"
@@ -479,23 +478,4 @@ void get(char string[], int size) {
 
    search_threads_end();
    my_exit(EXIT_SUCCESS);
-}
-
-void send(const char format[], ...) {
-
-   // one byte for the newline, which replaces the terminating zero
-   char string[SendSize];
-
-   va_list ap;
-   va_start(ap, format);
-   int length = vsnprintf(string, SendSize, format, ap);
-   va_end(ap);
-
-   if (length < 0) length = 0;
-   if (length > SendSize - 1) length = SendSize - 1; // longer output is cut
-
-   string[length] = '\n';
-
-   // a single write, so a line never reaches the interface in parts
-   fwrite(string, 1, size_t(length) + 1, stdout);
 }

@@ -1,4 +1,4 @@
-// protocol.h: start-up, the UCI command loop, its flags and line output.
+// protocol.h: start-up, the UCI command loop, its flags and line input.
 
 #ifndef QUORVIL_FRONTEND_PROTOCOL_H
 #define QUORVIL_FRONTEND_PROTOCOL_H
@@ -8,11 +8,6 @@
 // The engine's name with its version, and its author: the banner, "id" and --version.
 constexpr char EngineName[] = "Quorvil 2.0";
 constexpr char EngineAuthor[] = "Brannoch";
-
-// The size of the command line buffer; longer lines are read in pieces.
-constexpr int LineSize = 65536;
-// The size of the output buffer of send: a message is at most SendSize - 1 characters.
-constexpr int SendSize = 4096;
 
 // The option-dependent tables have been built by init (never cleared again).
 extern bool Init;
@@ -53,7 +48,5 @@ uint64_t init_trans_positions(int hash);
 // during a search it requests a stop and gives an empty line; otherwise it
 // sends a held-back best move and exits with status 0.
 void get(char string[], int size);
-// Writes one formatted line (printf conventions) to standard output, adding the newline.
-void send(const char format[], ...) __attribute__((format(printf, 1, 2)));
 
 #endif // !defined QUORVIL_FRONTEND_PROTOCOL_H

@@ -16,9 +16,9 @@
 #include <cstring>
 #include <string>
 
+#include "base/util.h"
 #include "eval/eval.h"
 #include "frontend/protocol.h"
-#include "frontend/util.h"
 #include "movegen/move_legal.h"
 #include "movegen/perft.h"
 #include "position/board.h"

@@ -4,10 +4,10 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "frontend/option.h"
+#include "base/option.h"
+#include "base/util.h"
 #include "frontend/parse.h"
 #include "frontend/protocol.h"
-#include "frontend/util.h"
 #include "fuzz/fuzz_support.h"
 #include "position/fen.h"
 #include "search/search.h"

@@ -11,8 +11,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "base/util.h"
 #include "frontend/protocol.h"
-#include "frontend/util.h"
 #include "position/fen.h"
 #include "search/search.h"
 #include "search/thread.h"

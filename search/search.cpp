@@ -8,9 +8,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frontend/option.h"
+#include "base/option.h"
+#include "base/util.h"
 #include "frontend/protocol.h"
-#include "frontend/util.h"
 #include "movegen/move_legal.h"
 #include "movegen/sort.h"
 #include "position/board.h"

@@ -12,7 +12,7 @@
 
 #include <unistd.h>
 
-#include "frontend/option.h"
+#include "base/option.h"
 #include "frontend/parse.h"
 #include "frontend/protocol.h"
 #include "movegen/move_legal.h"
