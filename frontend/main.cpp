@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "base/util.h"
+#include "frontend/init.h"
 #include "frontend/protocol.h"
 #include "frontend/tools.h"
 

@@ -10,6 +10,7 @@
 #include "frontend/protocol.h"
 #include "fuzz/fuzz_support.h"
 #include "position/fen.h"
+#include "search/dialogue.h"
 #include "search/search.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "base/option.h"
+#include "frontend/init.h"
 #include "frontend/protocol.h"
 #include "search/search.h"
 

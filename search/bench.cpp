@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 #include "base/util.h"
-#include "frontend/protocol.h"
 #include "position/fen.h"
+#include "search/dialogue.h"
 #include "search/search.h"
 #include "search/thread.h"
 #include "search/trans.h"

@@ -18,6 +18,7 @@
 #include "eval/pawn.h"
 #include "eval/pst.h"
 #include "eval/recog.h"
+#include "frontend/init.h"
 #include "frontend/protocol.h"
 #include "movegen/move_legal.h"
 #include "position/bitboard.h"

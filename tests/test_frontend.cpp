@@ -21,6 +21,7 @@
 
 #include "base/option.h"
 #include "base/util.h"
+#include "frontend/init.h"
 #include "frontend/protocol.h"
 #include "tests/support/dialogue.h"
 

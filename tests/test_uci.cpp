@@ -20,6 +20,7 @@
 #include "position/fen.h"
 #include "position/list.h"
 #include "position/move.h"
+#include "search/dialogue.h"
 #include "search/search.h"
 #include "tests/support/cache_pairs.h"
 #include "tests/support/dialogue.h"
