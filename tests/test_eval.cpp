@@ -19,7 +19,6 @@
 #include "eval/pst.h"
 #include "eval/recog.h"
 #include "frontend/init.h"
-#include "frontend/protocol.h"
 #include "movegen/move_legal.h"
 #include "position/bitboard.h"
 #include "position/board.h"

@@ -22,7 +22,6 @@
 #include "base/option.h"
 #include "base/util.h"
 #include "frontend/init.h"
-#include "frontend/protocol.h"
 #include "tests/support/dialogue.h"
 
 namespace {
