@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "eval/cache.h"
+#include "frontend/init.h"
 #include "frontend/protocol.h"
 #include "movegen/move_legal.h"
 #include "position/board.h"
