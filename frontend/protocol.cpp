@@ -460,7 +460,13 @@ uint64_t init_trans_positions(int hash) {
 
 void get(char string[], int size) {
 
-   if (my_file_read_line(stdin, string, size)) return;
+   bool too_long = false;
+
+   if (my_file_read_line(stdin, string, size, &too_long)) {
+      // nothing of it is run: a piece of a command could be any other command
+      if (too_long) send("info string a line of more than %d bytes was ignored", size - 1);
+      return;
+   }
 
    // end of input during a search: the search ends as by stop and sends its
    // best move; the next read, with no search running, ends the process

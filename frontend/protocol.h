@@ -9,7 +9,7 @@
 constexpr char EngineName[] = "Quorvil 2.0";
 constexpr char EngineAuthor[] = "Brannoch";
 
-// The size of the command line buffer; longer lines are read in pieces.
+// The size of the command line buffer; a longer line is ignored whole.
 constexpr int LineSize = 65536;
 // The size of the output buffer of send: a message is at most SendSize - 1 characters.
 constexpr int SendSize = 4096;
@@ -49,9 +49,10 @@ void init_threads();
 // megabytes; values outside 1 .. 65536 count as the nearer bound.
 uint64_t init_trans_positions(int hash);
 
-// Reads one line from standard input (newline and CR removed). At end of input
-// during a search it requests a stop and gives an empty line; otherwise it
-// sends a held-back best move and exits with status 0.
+// Reads one line from standard input as my_file_read_line gives it; a line
+// too long for the buffer is an empty line, and an info string says it was
+// ignored. At end of input during a search it requests a stop and gives an
+// empty line; otherwise it sends a held-back best move and exits with status 0.
 void get(char string[], int size);
 // Writes one formatted line (printf conventions) to standard output, adding the newline.
 void send(const char format[], ...) __attribute__((format(printf, 1, 2)));

@@ -72,8 +72,11 @@ void my_free(void * address);
 void my_input_set(const char data[], size_t size);
 #endif
 
-// Reads one line (at most size - 1 characters, newline and a CR before it removed); false at end of file.
-bool my_file_read_line(FILE * file, char string[], int size);
+// Reads one line: its bytes before the newline less the CRs just before it,
+// every control character but the tab as a blank. A line of more than
+// size - 1 such bytes is read to its end and given as an empty text, with
+// *too_long (if given) set. False at end of file.
+bool my_file_read_line(FILE * file, char string[], int size, bool * too_long = nullptr);
 
 // Whether two texts are equal when the case of letters is ignored.
 bool my_string_equal(const char string_1[], const char string_2[]);
