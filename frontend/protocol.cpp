@@ -134,7 +134,11 @@ static void parse_setoption(const char args[]) {
       return;
    }
 
-   if (!option_set_checked(name, value, why, int(sizeof(why)))) send("info string setoption: %s", why);
+   if (!option_set_checked(name, value, why, int(sizeof(why)))) {
+      send("info string setoption: %s", why);
+   } else if (why[0] != '\0') {
+      send("info string %s", why); // a value brought within its bounds
+   }
 }
 
 void loop_startup() {

@@ -394,6 +394,12 @@ TEST_F(OptionTest, TableRowsHaveTheirInitialValues) {
       EXPECT_EQ(plain, opt->extra[0] == '\0') << opt->name;
    }
    EXPECT_EQ(count, int(UciListing.size()) - 3); // without the two id lines and uciok
+
+   // the first twenty rows keep what they are given; every spin after them holds to its range
+   for (int i = 0; Option[i].name != NULL; i++) {
+      EXPECT_EQ(Option[i].held, i >= 20 && std::string(Option[i].type) == "spin") << Option[i].name;
+   }
+   EXPECT_STREQ(Option[19].name, "Passed Pawns");
 }
 
 TEST_F(OptionTest, SetMatchesNamesWithoutCase) {
@@ -552,6 +558,92 @@ TEST(Frontend, SetoptionIsShownInTheListing) {
       EXPECT_TRUE(d.send_line("setoption name Hash value 8"));
       expected[2] = "option name Hash type spin default 8 min 1 max 65536";
       EXPECT_EQ(uci_listing(&d), expected);
+   }
+}
+
+// The spin options beyond the first twenty rows hold what they are given to
+// their range, say so, and list the value in force; a value in the range is
+// listed in plain digits. The first twenty keep any whole number as given.
+TEST(Frontend, HeldSpinValuesAreListedAsInForce) {
+
+   struct case_t { const char * name; const char * value; const char * notice; const char * listed; };
+   const case_t cases[] = {
+      { "UCI_Elo", "900", "UCI_Elo: 900 is below 1000; it is 1000", "1000" },
+      { "UCI_Elo", "3000", "UCI_Elo: 3000 is above 2100; it is 2100", "2100" },
+      { "uci_elo", "1000000000000", "UCI_Elo: 1000000000000 is above 2100; it is 2100", "2100" },
+      { "UCI_Elo", "+1700", nullptr, "1700" },
+      { "Threads", "100000", "Threads: 100000 is above 256; it is 256", "256" },
+      { "Threads", "0", "Threads: 0 is below 1; it is 1", "1" },
+      { "MultiPV", "-7", "MultiPV: -7 is below 1; it is 1", "1" },
+      { "MultiPV", "99999999999999999999999", "MultiPV: 99999999999999999999999 is above 500; it is 500", "500" },
+      { "MultiPV", "-99999999999999999999999", "MultiPV: -99999999999999999999999 is below 1; it is 1", "1" },
+      { "MultiPV", "007", nullptr, "7" },
+      { "Move Overhead", "-1", "Move Overhead: -1 is below 0; it is 0", "0" },
+      { "Move Overhead", "10001", "Move Overhead: 10001 is above 10000; it is 10000", "10000" },
+      { "Skill Level", "21", "Skill Level: 21 is above 20; it is 20", "20" },
+      { "Skill Level", "-0", nullptr, "0" },
+      { "Strength Seed", "2147483648", "Strength Seed: 2147483648 is above 2147483647; it is 2147483647", "2147483647" },
+      { "Strength Seed", "-1", "Strength Seed: -1 is below 0; it is 0", "0" },
+#if defined(QUORVIL_SYZYGY)
+      { "SyzygyProbeDepth", "0", "SyzygyProbeDepth: 0 is below 1; it is 1", "1" },
+      { "SyzygyProbeLimit", "8", "SyzygyProbeLimit: 8 is above 7; it is 7", "7" },
+#endif
+      // the first twenty rows: the value as given, listed as set, without a word
+      { "History Threshold", "150", nullptr, "150" },
+      { "Material", "-7", nullptr, "-7" },
+      { "NullMove Reduction", "1000000000000", nullptr, "1000000000000" },
+   };
+
+   for (const std::string & bin : dialogue_engines()) {
+      SCOPED_TRACE(bin);
+      dialogue_t d;
+      start_engine(&d, bin);
+
+      for (const case_t & c : cases) {
+         SCOPED_TRACE(std::string(c.name) + " " + c.value);
+         ASSERT_TRUE(d.send_line(std::string("setoption name ") + c.name + " value " + c.value));
+         ASSERT_TRUE(d.send_line("uci"));
+         bool found = false;
+         std::vector<std::string> lines = d.read_until("uciok", DialogueTimeout, &found);
+         ASSERT_TRUE(found);
+         if (c.notice != nullptr) {
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.front(), std::string("info string ") + c.notice);
+            lines.erase(lines.begin());
+         }
+         ASSERT_EQ(lines.size(), UciListing.size()) << testing::PrintToString(lines);
+
+         // the listing is the default one but for the row set, which shows the value listed
+         for (size_t i = 0; i < lines.size(); i++) {
+            const std::string & row = UciListing[i];
+            const std::string prefix = "option name ";
+            std::string name = row.starts_with(prefix) ? row.substr(prefix.size(), row.find(" type ") - prefix.size()) : "";
+            bool set = false;
+            if (!name.empty()) {
+               std::string a = name, b = c.name;
+               std::transform(a.begin(), a.end(), a.begin(), ::tolower);
+               std::transform(b.begin(), b.end(), b.begin(), ::tolower);
+               set = a == b;
+            }
+            if (!set) {
+               EXPECT_EQ(lines[i], row);
+               continue;
+            }
+            const size_t at = row.find(" default ") + 9;
+            const std::string expected = row.substr(0, at) + c.listed + row.substr(row.find(' ', at));
+            EXPECT_EQ(lines[i], expected);
+         }
+
+         // back to the default for the next case
+         const std::string & initial = option_get_initial(c.name);
+         ASSERT_TRUE(d.send_line(std::string("setoption name ") + c.name + " value " + initial));
+      }
+
+      expect_ready(&d);
+      EXPECT_EQ(uci_listing(&d), UciListing);
+      d.close_input();
+      EXPECT_EQ(d.wait_exit(), 0);
+      EXPECT_EQ(d.stderr_text(), "");
    }
 }
 
