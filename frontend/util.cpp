@@ -208,10 +208,11 @@ void my_input_set(const char data[], size_t size) {
    InputPos = 0;
 }
 
-// fgets on the memory block: at most size - 1 bytes, up to and with a newline
-static bool input_read_line(char string[], int size) {
+// fgets on the memory block: at most size - 1 bytes, up to and with a
+// newline, and their number; -1 at the end of the block
+static int input_read_line(char string[], int size) {
 
-   if (InputPos >= InputSize) return false;
+   if (InputPos >= InputSize) return -1;
 
    int length = 0;
    while (length < size - 1 && InputPos < InputSize) {
@@ -221,7 +222,7 @@ static bool input_read_line(char string[], int size) {
    }
    string[length] = '\0';
 
-   return true;
+   return length;
 }
 
 #endif
@@ -232,13 +233,12 @@ static bool input_read_line(char string[], int size) {
 // filled with newlines the last zero is the one it wrote.
 static int read_piece(FILE * file, char string[], int size) {
 
+#ifdef QUORVIL_FUZZ
+   if (file == stdin) return input_read_line(string, size);
+#endif
+
    memset(string, '\n', size_t(size));
 
-#ifdef QUORVIL_FUZZ
-   if (file == stdin) {
-      if (!input_read_line(string, size)) return -1;
-   } else
-#endif
    if (fgets(string, size, file) == NULL) {
       if (feof(file)) return -1;
       my_fatal("my_file_read_line(): fgets(): %s\n", strerror(errno));
