@@ -1,6 +1,6 @@
 // option.cpp: the engine options.
 
-#include "frontend/option.h"
+#include "base/option.h"
 
 #include <cctype>
 #include <climits>
@@ -8,8 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "frontend/protocol.h"
-#include "frontend/util.h"
+#include "base/util.h"
 
 // The first twenty rows take any whole number and keep it as given (their
 // readers bound it where they must); the spins added after them ("held")
