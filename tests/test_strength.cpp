@@ -229,17 +229,18 @@ TEST_F(StrengthLevels, TimeNeverExceedsTheFullBudget) {
       option_set("UCI_LimitStrength", "true");
       option_set("UCI_Elo", std::to_string(elo).c_str());
       search_clear();
-      SearchInput.time_limited = true;
-      SearchInput.soft_time_limit = 2.0;
-      SearchInput.hard_time_limit = 7.0;
-      SearchInput.infinite = true;
+      SearchInput.limits.time_limited = true;
+      SearchInput.limits.soft_time_limit = 2.0;
+      SearchInput.limits.hard_time_limit = 7.0;
+      SearchInput.limits.infinite = true;
       strength_init();
+      strength_limits(&SearchInput.limits);
       EXPECT_EQ(Strength.on, elo < StrengthEloMax);
-      EXPECT_LE(SearchInput.soft_time_limit, 2.0);
-      EXPECT_LE(SearchInput.hard_time_limit, 7.0);
-      EXPECT_GT(SearchInput.soft_time_limit, 0.0);
-      EXPECT_DOUBLE_EQ(SearchInput.hard_time_limit / SearchInput.soft_time_limit, 3.5);
-      EXPECT_EQ(SearchInput.infinite, !Strength.on);
+      EXPECT_LE(SearchInput.limits.soft_time_limit, 2.0);
+      EXPECT_LE(SearchInput.limits.hard_time_limit, 7.0);
+      EXPECT_GT(SearchInput.limits.soft_time_limit, 0.0);
+      EXPECT_DOUBLE_EQ(SearchInput.limits.hard_time_limit / SearchInput.limits.soft_time_limit, 3.5);
+      EXPECT_EQ(SearchInput.limits.infinite, !Strength.on);
    }
    search_clear();
 }
@@ -434,8 +435,8 @@ TEST_F(StrengthLevels, NoPieceGivenAwayAt2000) {
          trans_clear(Trans);
          search_clear();
          board_from_fen(SearchInput.board, b.fen);
-         SearchInput.node_limited = true;
-         SearchInput.node_limit = nodes;
+         SearchInput.limits.node_limited = true;
+         SearchInput.limits.node_limit = nodes;
          Thread.info.poll_input = false;
          {
             quiet_t quiet;
