@@ -48,6 +48,9 @@ search_best_t SearchLines[ListSize];
 // with until their iteration sends them anew.
 static search_best_t SearchShown[ListSize];
 static int SearchShownCount;
+// The lines the interface asked for ("MultiPV" within the root moves): a
+// level may find more to choose from, but shows no more than these.
+static int SearchShownMax;
 
 static void search_make_room(board_t * board);
 static void search_restrict_root(list_t * list, const list_t * allowed);
@@ -292,7 +295,7 @@ static void search_show_best() {
    while (from < count && SearchShown[from].move != best->move) from++;
 
    if (from == count) {
-      if (count < Thread.root.line_count) {
+      if (count < SearchShownMax) {
          SearchShownCount = count + 1;
       } else {
          from = count - 1; // the last line makes room
@@ -526,7 +529,7 @@ void search_start(const search_limits_t * limits, bool poll_input) {
    // 4.
    search();
 
-   // 5. a limited rating plays the line it picks
+   // 5. a limited rating plays the line it picks, and shows it last
    strength_choose();
 
    search_update_current();
@@ -633,12 +636,19 @@ static void search_iterate_setup() {
    const bool level = strength_init();
 
    // the MultiPV lines: any value below 1 (or not a number) finds one, any
-   // value beyond the root moves finds them all
-   int lines = option_get_int("MultiPV");
+   // value beyond the root moves finds them all; a level finds at least its
+   // own, and shows no more than were asked for
+   int shown = option_get_int("MultiPV");
+   if (shown > Thread.root.moves->size) shown = Thread.root.moves->size;
+   if (shown < 1) shown = 1;
+
+   int lines = shown;
    if (level && lines < Strength.lines) lines = Strength.lines;
    if (lines > Thread.root.moves->size) lines = Thread.root.moves->size;
    if (lines < 1) lines = 1;
+
    Thread.root.line_count = lines;
+   SearchShownMax = shown;
    SearchShownCount = 0;
 
    // more threads than processors: the main thread looks at the input more often
@@ -692,17 +702,17 @@ static void search_iteration(int depth) {
    }
 }
 
-// The further MultiPV lines of an iteration, then all of them, best first.
+// The further MultiPV lines of an iteration, then the lines asked for, best first.
 static void search_multipv(int depth) {
 
    for (int line = 1; line < Thread.root.line_count; line++) search_line(line, depth);
 
    search_sort_lines();
 
-   for (int line = 0; line < Thread.root.line_count; line++) search_send_line(&SearchLines[line], line + 1);
+   for (int line = 0; line < SearchShownMax; line++) search_send_line(&SearchLines[line], line + 1);
 
-   memcpy(SearchShown, SearchLines, size_t(Thread.root.line_count) * sizeof(SearchShown[0]));
-   SearchShownCount = Thread.root.line_count;
+   memcpy(SearchShown, SearchLines, size_t(SearchShownMax) * sizeof(SearchShown[0]));
+   SearchShownCount = SearchShownMax;
 }
 
 // Steps 4.6 to 4.11: the end of a completed iteration at the depth; whether
@@ -760,6 +770,25 @@ static bool search_iteration_end(int depth) {
    // 4.11
    return Thread.info.stop_allowed
        && (Thread.info.stop_requested || (Thread.root.stop_pending && !limits->infinite));
+}
+
+void search_show_played(const search_best_t * played) {
+
+   assert(search_is_main());
+
+   static search_best_t lines[ListSize];
+   int count = 0;
+
+   lines[count++] = *played;
+
+   for (int i = 0; i < SearchShownCount && count < SearchShownMax; i++) {
+      if (SearchShown[i].move != played->move) lines[count++] = SearchShown[i];
+   }
+
+   // the played line last: a reader of the last PV line before bestmove
+   // (a match runner, an evaluation bar) reads the move played
+   for (int i = 1; i < count; i++) search_send_line(&lines[i], i + 1);
+   search_send_line(&lines[0], 1);
 }
 
 // A first iteration stopped before any root move was searched answers with

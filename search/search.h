@@ -196,6 +196,9 @@ void search_limits_clear(search_limits_t * limits);
 // Runs one search on SearchInput, helpers included; the result is in Thread.best.
 // search_start is the way in; a test may call it on records it has set itself.
 void search();
+// Sends a line as the last PV line of the search, numbered multipv 1, after
+// the lines still shown, moved down behind it, up to "MultiPV" (a level's played line).
+void search_show_played(const search_best_t * played);
 // A helper's part of the search: the same iterations on its own records until
 // the main thread's search ends (search_threads_stop).
 void search_helper();

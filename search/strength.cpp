@@ -273,15 +273,23 @@ void strength_choose() {
 
    assert(search_is_main());
 
-   if (!Strength.on || Strength.line_count < 2) return;
+   if (!Strength.on) return;
 
-   int values[StrengthLinesMax];
-   for (int i = 0; i < Strength.line_count; i++) values[i] = Strength.line[i].value;
+   if (Strength.line_count >= 2) {
 
-   int pick = strength_pick(values, Strength.line_count, Strength.tolerance, Strength.cap, Strength.seed);
+      int values[StrengthLinesMax];
+      for (int i = 0; i < Strength.line_count; i++) values[i] = Strength.line[i].value;
 
-   // the best line is the search's own answer, which a deeper unfinished
-   // iteration may have improved on; another line is played with its PV,
-   // so that the ponder move is its reply
-   if (pick != 0) Thread.best = Strength.line[pick];
+      int pick = strength_pick(values, Strength.line_count, Strength.tolerance, Strength.cap, Strength.seed);
+
+      // the best line is the search's own answer, which a deeper unfinished
+      // iteration may have improved on; another line is played with its PV,
+      // so that the ponder move is its reply
+      if (pick != 0) Thread.best = Strength.line[pick];
+   }
+
+   // the last line shown is the one played, whatever the lines before it
+   // said (a search cut short in its first iteration may have sent a line
+   // moved down last)
+   if (Thread.best.move != MoveNone) search_show_played(&Thread.best);
 }

@@ -53,8 +53,9 @@ strength_t strength_level(int elo);
 // and asks the search to stop once the budget leaves no room for a further
 // iteration; false at full strength.
 bool strength_iteration_end();
-// The move a limited search plays, put into Thread.best with its line;
-// Thread.best as the search left it when it is the pick or no iteration completed.
+// The move a limited search plays, put into Thread.best with its line, and
+// sent as the last PV line; Thread.best as the search left it when it is the
+// pick or no iteration left lines to choose from; nothing at full strength.
 void strength_choose();
 // The index of the line picked among count lines (best first) of the given
 // scores by a draw of 64 random bits: 0 .. count - 1.
