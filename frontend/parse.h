@@ -1,4 +1,5 @@
-// parse.h: the position and go commands and the best-move report.
+// parse.h: the position and go commands, the flags of a go the dialogue
+// must know of (Infinite, Delay), and the best-move report.
 
 #ifndef QUORVIL_FRONTEND_PARSE_H
 #define QUORVIL_FRONTEND_PARSE_H
@@ -38,6 +39,11 @@ struct go_request_t {
 // The time management: the limits in force for the request on the board
 // (the clock of its side to move, the "Move Overhead" and "Ponder" options).
 void go_limits(const go_request_t * request, const board_t * board, search_limits_t * limits);
+
+// The running search must not report its best move by itself (infinite or ponder).
+extern bool Infinite;
+// A finished search's best move is held back until stop or ponderhit.
+extern bool Delay;
 
 // The last position command was refused: go answers "bestmove 0000" at once until a position is set.
 extern bool PositionRefused;
