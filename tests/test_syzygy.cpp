@@ -1,7 +1,8 @@
 // test_syzygy.cpp: the Syzygy endgame tables: win/draw/loss and the root
 // ranking against Debian's fathom command on random positions of three and
 // four men, the search's use of the tables (scores, tbhits, exact table
-// entries), and loading: bad folders, empty and cut tables, a changed path.
+// entries), and loading: bad folders, empty, cut and damaged tables, a
+// changed path.
 // Built without the probing library, only the absence of the options is checked.
 
 #include <algorithm>
@@ -709,13 +710,29 @@ TEST(Syzygy, BadFoldersAndTablesAreReportedAndLeftOut) {
 // material is searched without tables (no table verdict, no hit), with a
 // legal move, and the engine goes on. Before the check, the first three
 // ended the engine in the probing library and the fourth reported a draw
-// for a position the tables call a win.
+// for a position the tables call a win; before the counts of the code
+// tables were checked, a symbol count past the pair tree's room wrote past
+// the check's own buffers. The KBNvK case is made from the tables in
+// ../shared/syzygy beside the repository (the file of that report) and is
+// skipped when that folder is absent; the same fault in KRvK is made from
+// the test data.
 TEST(Syzygy, DamagedTableFilesAreLeftOut) {
 
+   const std::string shared = std::string(QUORVIL_DATA_DIR) + "/../../../shared/syzygy";
+   const bool shared_found = access((shared + "/KBNvK.rtbz").c_str(), R_OK) == 0;
 
-   auto read = [](const std::string & name) {
-      std::ifstream in(TableDir + "/" + name, std::ios::binary);
+   auto read_from = [](const std::string & folder, const std::string & name) {
+      std::ifstream in(folder + "/" + name, std::ios::binary);
       return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+   };
+   auto read = [&](const std::string & name) { return read_from(TableDir, name); };
+   // the bytes with the ones from the offset on replaced
+   auto patch = [](std::string data, size_t at, std::initializer_list<uint8_t> bytes) {
+      for (uint8_t b : bytes) {
+         if (at < data.size()) data[at] = char(b);
+         at++;
+      }
+      return data;
    };
    auto scramble = [](std::string data, size_t from, size_t to) {
       uint32_t x = 0x2545F491u;
@@ -733,9 +750,10 @@ TEST(Syzygy, DamagedTableFilesAreLeftOut) {
       const char * what;
       const char * name; // the damaged file
       std::string data; // its bytes; "/" makes a folder of the name
-      const char * beside; // the good file of the other kind
+      const char * beside; // a good file: of the other kind, or for a damaged distance table one of other men
       const char * fault; // the info string's reason
       const char * fen; // a position of the name's material
+      bool from_shared = false; // made from ../shared/syzygy
    };
    const case_t cases[] = {
       { "another table's file", "KRvK.rtbw", read("KQvK.rtbw"), "KRvK.rtbz", "holds other men than its name says", "8/8/8/4k3/8/8/2KR4/8 w - - 0 1" },
@@ -746,6 +764,16 @@ TEST(Syzygy, DamagedTableFilesAreLeftOut) {
       { "a distance table as win/draw/loss", "KRvK.rtbw", read("KRvK.rtbz"), "KRvK.rtbz", "is a distance-to-zero table", "8/8/8/4k3/8/8/2KR4/8 w - - 0 1" },
       { "an empty file", "KRvK.rtbw", "", "KRvK.rtbz", "is empty", "8/8/8/4k3/8/8/2KR4/8 w - - 0 1" },
       { "a folder named like a table", "KRvK.rtbw", "/", "KRvK.rtbz", "is not a file", "8/8/8/4k3/8/8/2KR4/8 w - - 0 1" },
+      // bytes 40-41: the symbol count of the pair tree, at most 4096 in a sound file
+      { "a symbol count of 65535 (KBNvK)", "KBNvK.rtbz", shared_found ? patch(read_from(shared, "KBNvK.rtbz"), 40, { 0xFF, 0xFF }) : "",
+        "KQvK.rtbz", "has broken code tables", "8/8/8/4k3/8/8/2KBN3/8 w - - 0 1", true },
+      { "a symbol count of 65535 (KRvK)", "KRvK.rtbz", patch(read("KRvK.rtbz"), 36, { 0xFF, 0xFF }), "KQvK.rtbz", "has broken code tables", "8/8/8/4k3/8/8/2KR4/8 w - - 0 1" },
+      // a leaf of white's pair tree (byte 57) made the value 5: no outcome
+      { "a stored value past a win", "KRvK.rtbw", patch(rook, 57, { 5 }), "KRvK.rtbz", "has broken code tables", "8/8/8/4k3/8/8/2KR4/8 w - - 0 1" },
+      // the first sparse index entry (bytes 1662-1667) one position off
+      { "an index entry one position off", "KPvK.rtbw", patch(read("KPvK.rtbw"), 1666, { 1 }), "KPvK.rtbz", "has a broken index", "8/8/8/4k3/8/8/4P3/K7 w - - 0 1" },
+      // a leaf of the a-file part (byte 204) past its maps, the longest of three entries
+      { "a distance past its value maps", "KBvKP.rtbz", patch(read("KBvKP.rtbz"), 204, { 3 }), "KQvK.rtbz", "has broken value maps", "8/4p3/8/4k3/8/8/2KB4/8 w - - 0 1" },
    };
 
    for (const std::string & bin : dialogue_engines()) {
@@ -757,6 +785,10 @@ TEST(Syzygy, DamagedTableFilesAreLeftOut) {
       for (const case_t & c : cases) {
 
          SCOPED_TRACE(c.what);
+         if (c.from_shared && !shared_found) {
+            std::printf("skipped \"%s\": no tables in %s\n", c.what, shared.c_str());
+            continue;
+         }
          temp_folder_t folder;
          ASSERT_FALSE(folder.path.empty());
          folder.copy_table("KNvK.rtbw");
