@@ -195,7 +195,8 @@ static bool tables_make_links(const table_files_t * list) {
       char target[PATH_MAX];
       const char * file = (realpath(list->files[i], target) != nullptr) ? target : list->files[i];
       if (symlink(file, link) != 0) {
-         send("info string Syzygy tables: no link to %s can be made in %s: %s", list->files[i], LinkFolder, strerror(errno));
+         // the reason before the folder, which may be as long as a line can be
+         send("info string Syzygy tables: no link to %s can be made (%s) in %s", list->files[i], strerror(errno), LinkFolder);
          tables_remove_links();
          return false;
       }

@@ -1,14 +1,16 @@
 // test_syzygy.cpp: the Syzygy endgame tables: win/draw/loss and the root
 // ranking against Debian's fathom command on random positions of three and
 // four men, the search's use of the tables (scores, tbhits, exact table
-// entries), and loading: bad folders, empty, cut and damaged tables, a
-// changed path.
+// entries), and loading: bad folders, empty, cut and damaged tables, the
+// folder of links to the sound files, a changed path.
 // Built without the probing library, only the absence of the options is checked.
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -824,6 +826,97 @@ TEST(Syzygy, DamagedTableFilesAreLeftOut) {
       d.send_line("quit");
       EXPECT_EQ(d.wait_exit(Answer), 0);
       EXPECT_EQ(d.stderr_text(), "");
+   }
+}
+
+// The library is given a folder of links to the sound files only when some
+// file of the path is refused (a name found twice is no reason: the first
+// is listed and the library reads the folders themselves). When that folder
+// cannot be made the engine says where and why, removes what it made and
+// keeps the probes off: TMPDIR a regular file (refused by the system for
+// anyone, root included), or a folder so deep that the folder of links
+// still fits a path but a link in it does not. With every file sound the
+// same TMPDIR does not matter.
+TEST(Syzygy, NoFolderOfLinksIsReportedAndProbesStayOff) {
+
+   temp_folder_t folder, other, work;
+   ASSERT_FALSE(folder.path.empty() || other.path.empty() || work.path.empty());
+   folder.copy_table("KRvK.rtbw");
+   folder.copy_table("KRvK.rtbz");
+   other.copy_table("KRvK.rtbw"); // the same name again
+   const std::string sound_only = folder.path + ":" + other.path;
+
+   temp_folder_t damaged;
+   ASSERT_FALSE(damaged.path.empty());
+   damaged.copy_table("KRvK.rtbw");
+   damaged.copy_table("KRvK.rtbz");
+   damaged.copy_table("KQvK.rtbw", 0); // refused: empty
+
+   const std::string plain = work.path + "/plain-file";
+   { std::ofstream out(plain); out << "not a folder\n"; }
+
+   // a path of 4070 bytes: the folder of links (22 more) fits in PATH_MAX,
+   // a link in it (10 more again) does not
+   std::string deep = work.path + "/deep";
+   while (deep.size() < 4070) deep += "/" + std::string(std::min<size_t>(200, 4070 - deep.size() - 1), 'd');
+   ASSERT_EQ(deep.size(), 4070u);
+   std::error_code error;
+   std::filesystem::create_directories(deep, error);
+   ASSERT_FALSE(error) << error.message();
+
+   struct {
+      const char * what;
+      std::string path; // SyzygyPath
+      std::string tmpdir; // TMPDIR of the engine
+      std::string refusal; // the start of the info string, "" when the tables load
+      std::string rest; // the rest: the system's reason and the folder (the start of it: a line is cut at 4 KB)
+   } const cases[] = {
+      { "TMPDIR a regular file", damaged.path, plain,
+        "info string Syzygy tables: no folder of links to the sound files can be made in ", plain + ": " + strerror(ENOTDIR) },
+      { "a link longer than a path", damaged.path, deep,
+        "info string Syzygy tables: no link to " + damaged.path + "/KRvK.rtb", std::string(" can be made (") + strerror(ENAMETOOLONG) + ") in " + deep.substr(0, 1000) },
+      { "every file sound, a name twice", sound_only, plain, "", "" },
+   };
+
+   const char * saved = getenv("TMPDIR");
+   const std::string saved_tmpdir = (saved != nullptr) ? saved : "";
+
+   for (const std::string & bin : dialogue_engines()) {
+      for (const auto & c : cases) {
+
+         SCOPED_TRACE(bin + ": " + c.what);
+         dialogue_t d;
+         setenv("TMPDIR", c.tmpdir.c_str(), 1);
+         bool started = d.start(bin);
+         if (saved != nullptr) setenv("TMPDIR", saved_tmpdir.c_str(), 1); else unsetenv("TMPDIR");
+         ASSERT_TRUE(started);
+
+         std::vector<std::string> lines = set_path(&d, c.path);
+         std::vector<std::string> searched = search_lines(&d, "8/8/8/4k3/8/8/2KR4/8 w - - 0 1", 3);
+
+         if (c.refusal.empty()) {
+            EXPECT_TRUE(any_line_has(lines, "info string Syzygy tables: 2 files found in " + c.path + ", up to 3 men"));
+            EXPECT_FALSE(any_line_has(lines, "no folder of links") || any_line_has(lines, "no link to"));
+            EXPECT_TRUE(any_line_has(searched, "score cp 29743"));
+         } else {
+            bool reported = std::any_of(lines.begin(), lines.end(), [&](const std::string & line) {
+               return line.starts_with(c.refusal) && line.find(c.rest, c.refusal.size()) != std::string::npos;
+            });
+            EXPECT_TRUE(reported) << c.refusal << " ... " << c.rest;
+            EXPECT_TRUE(any_line_has(lines, "info string Syzygy tables: none found in " + c.path));
+            EXPECT_FALSE(any_line_has(searched, "tbhits"));
+            EXPECT_NE(best_move(searched), "");
+         }
+
+         d.send_line("quit");
+         EXPECT_EQ(d.wait_exit(Answer), 0);
+         EXPECT_EQ(d.stderr_text(), "");
+
+         // nothing is left of a folder half made
+         if (c.tmpdir == deep) {
+            EXPECT_TRUE(std::filesystem::is_empty(deep));
+         }
+      }
    }
 }
 
