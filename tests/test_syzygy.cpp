@@ -712,9 +712,10 @@ TEST(Syzygy, BadFoldersAndTablesAreReportedAndLeftOut) {
 // material is searched without tables (no table verdict, no hit), with a
 // legal move, and the engine goes on. Before the check, the first three
 // ended the engine in the probing library and the fourth reported a draw
-// for a position the tables call a win; before the counts of the code
-// tables were checked, a symbol count past the pair tree's room wrote past
-// the check's own buffers. The KBNvK case is made from the tables in
+// for a position the tables call a win; before every count was checked, a
+// symbol count past the pair tree's room wrote past the check's own
+// buffers, and the index entry walking off the blocks (found by the fuzz
+// target) ended the engine in the library at its first probe. The KBNvK case is made from the tables in
 // ../shared/syzygy beside the repository (the file of that report) and is
 // skipped when that folder is absent; the same fault in KRvK is made from
 // the test data.
@@ -772,8 +773,9 @@ TEST(Syzygy, DamagedTableFilesAreLeftOut) {
       { "a symbol count of 65535 (KRvK)", "KRvK.rtbz", patch(read("KRvK.rtbz"), 36, { 0xFF, 0xFF }), "KQvK.rtbz", "has broken code tables", "8/8/8/4k3/8/8/2KR4/8 w - - 0 1" },
       // a leaf of white's pair tree (byte 57) made the value 5: no outcome
       { "a stored value past a win", "KRvK.rtbw", patch(rook, 57, { 5 }), "KRvK.rtbz", "has broken code tables", "8/8/8/4k3/8/8/2KR4/8 w - - 0 1" },
-      // the first sparse index entry (bytes 1662-1667) one position off
-      { "an index entry one position off", "KPvK.rtbw", patch(read("KPvK.rtbw"), 1666, { 1 }), "KPvK.rtbz", "has a broken index", "8/8/8/4k3/8/8/4P3/K7 w - - 0 1" },
+      // the sparse index entry of black's part (bytes 90-95) puts the middle
+      // of its span at the start of the first block: the walk leaves the blocks
+      { "an index entry that walks off the blocks", "KQvK.rtbw", patch(read("KQvK.rtbw"), 95, { 0 }), "KQvK.rtbz", "has a broken index", "8/8/8/8/7Q/8/5K2/1k6 w - - 0 1" },
       // a leaf of the a-file part (byte 204) past its maps, the longest of three entries
       { "a distance past its value maps", "KBvKP.rtbz", patch(read("KBvKP.rtbz"), 204, { 3 }), "KQvK.rtbz", "has broken value maps", "8/4p3/8/4k3/8/8/2KB4/8 w - - 0 1" },
    };
