@@ -1,4 +1,5 @@
-// parse.cpp: the position and go commands and the best-move report.
+// parse.cpp: the position and go commands, the flags of a go and the
+// best-move report.
 
 #include "frontend/parse.h"
 
@@ -6,16 +7,16 @@
 #include <cstdint>
 #include <cstring>
 
-#include "frontend/option.h"
-#include "frontend/protocol.h"
+#include "base/option.h"
+#include "base/util.h"
 #include "frontend/tools.h"
-#include "frontend/util.h"
 #include "movegen/move_legal.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/list.h"
 #include "position/move.h"
 #include "position/move_do.h"
+#include "search/dialogue.h"
 #include "search/search.h"
 #include "search/syzygy.h"
 #include "search/trans.h"
@@ -33,6 +34,8 @@ static constexpr int GoPerftFuzzDepth = 3;
 #endif
 
 bool PositionRefused;
+bool Infinite;
+bool Delay;
 
 // A copy of the command line that the parsers may cut into pieces.
 static char LineCopy[LineSize];

@@ -1,4 +1,5 @@
-// parse.h: the position and go commands and the best-move report.
+// parse.h: the position and go commands, the flags of a go the dialogue
+// must know of (Infinite, Delay), and the best-move report.
 
 #ifndef QUORVIL_FRONTEND_PARSE_H
 #define QUORVIL_FRONTEND_PARSE_H
@@ -10,6 +11,11 @@ constexpr double PonderRatio = 1.25;
 // Key-stack entries kept free after the position command's moves, for the
 // search's deepest line (which never goes past MaxHeight plies) and a margin.
 constexpr int PositionStackReserve = 320;
+
+// The running search must not report its best move by itself (infinite or ponder).
+extern bool Infinite;
+// A finished search's best move is held back until stop or ponderhit.
+extern bool Delay;
 
 // The last position command was refused: go answers "bestmove 0000" at once until a position is set.
 extern bool PositionRefused;

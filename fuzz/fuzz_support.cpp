@@ -7,7 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "frontend/option.h"
+#include "base/option.h"
+#include "frontend/init.h"
 #include "frontend/protocol.h"
 #include "search/search.h"
 

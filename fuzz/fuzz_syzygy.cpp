@@ -26,7 +26,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "frontend/option.h"
+#include "base/option.h"
 #include "fuzz/fuzz_support.h"
 #include "movegen/move_legal.h"
 #include "position/board.h"

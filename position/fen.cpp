@@ -9,7 +9,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "frontend/util.h"
+#include "base/util.h"
 #include "position/square.h"
 
 const char * const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";

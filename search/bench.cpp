@@ -11,9 +11,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "frontend/protocol.h"
-#include "frontend/util.h"
+#include "base/util.h"
 #include "position/fen.h"
+#include "search/dialogue.h"
 #include "search/search.h"
 #include "search/thread.h"
 #include "search/trans.h"

@@ -8,14 +8,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frontend/option.h"
-#include "frontend/protocol.h"
-#include "frontend/util.h"
+#include "base/option.h"
+#include "base/util.h"
 #include "movegen/move_legal.h"
 #include "movegen/sort.h"
 #include "position/board.h"
 #include "position/list.h"
 #include "position/move.h"
+#include "search/dialogue.h"
 #include "search/pv.h"
 #include "search/search_full.h"
 #include "search/strength.h"
@@ -41,6 +41,9 @@ static constexpr int RepetitionLookBack = 100;
 
 search_input_t SearchInput;
 search_best_t SearchLines[ListSize];
+
+void (* SearchServeInput)() = nullptr;
+bool Searching;
 
 // The MultiPV lines as the interface shows them now (main thread, MultiPV
 // above 1): the last block of lines sent, with line 1 replaced by each later
@@ -335,7 +338,7 @@ void search_check() {
    // 3. the command lines that arrived meanwhile (stop, ponderhit, isready,
    // quit); helpers that made way for them go on
    if (Thread.info.poll_input) {
-      event();
+      if (SearchServeInput != nullptr) SearchServeInput();
       search_threads_resume();
    }
 

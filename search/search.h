@@ -8,8 +8,8 @@
 #include <csetjmp>
 #include <cstdint>
 
+#include "base/util.h"
 #include "eval/eval.h"
-#include "frontend/util.h"
 #include "movegen/sort.h"
 #include "position/board.h"
 #include "position/list.h"

@@ -13,8 +13,8 @@
 #include <cassert>
 #include <cstdint>
 
-#include "frontend/option.h"
-#include "frontend/util.h"
+#include "base/option.h"
+#include "base/util.h"
 #include "position/board.h"
 #include "search/search.h"
 #include "search/value.h"

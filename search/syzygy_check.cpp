@@ -23,7 +23,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "frontend/protocol.h"
+#include "base/util.h"
 
 // The first four bytes of a win/draw/loss and of a distance-to-zero file.
 static constexpr uint8_t WdlMagic[4] = { 0x71, 0xE8, 0x23, 0x5D };

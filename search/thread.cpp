@@ -13,10 +13,10 @@
 
 #include <sched.h>
 
+#include "base/util.h"
 #include "eval/eval.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
-#include "frontend/util.h"
 #include "position/board.h"
 #include "search/search.h"
 #include "search/trans.h"

@@ -13,8 +13,7 @@
 #include <sys/mman.h>
 #endif
 
-#include "frontend/protocol.h"
-#include "frontend/util.h"
+#include "base/util.h"
 #include "position/move.h"
 #include "search/value.h"
 

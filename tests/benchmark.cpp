@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include "eval/eval.h"
+#include "frontend/init.h"
 #include "frontend/protocol.h"
 #include "movegen/move_gen.h"
 #include "movegen/move_legal.h"

@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frontend/option.h"
+#include "base/option.h"
 #include "frontend/parse.h"
 #include "movegen/move_legal.h"
 #include "position/board.h"

@@ -19,9 +19,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "frontend/option.h"
-#include "frontend/protocol.h"
-#include "frontend/util.h"
+#include "base/option.h"
+#include "base/util.h"
+#include "frontend/init.h"
 #include "tests/support/dialogue.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/option.h"
 #include "eval/pst.h"
-#include "frontend/option.h"
 #include "position/attack.h"
 #include "position/board.h"
 #include "position/fen.h"

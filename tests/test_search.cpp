@@ -16,8 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/option.h"
 #include "eval/eval.h"
-#include "frontend/option.h"
 #include "movegen/move_evasion.h"
 #include "movegen/move_gen.h"
 #include "movegen/move_legal.h"

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frontend/option.h"
+#include "base/option.h"
 #include "movegen/move_legal.h"
 #include "position/board.h"
 #include "position/fen.h"

@@ -23,8 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/option.h"
 #include "eval/recog.h"
-#include "frontend/option.h"
 #include "movegen/move_legal.h"
 #include "position/board.h"
 #include "position/fen.h"

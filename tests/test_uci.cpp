@@ -12,7 +12,7 @@
 
 #include <unistd.h>
 
-#include "frontend/option.h"
+#include "base/option.h"
 #include "frontend/parse.h"
 #include "frontend/protocol.h"
 #include "movegen/move_legal.h"
@@ -20,6 +20,7 @@
 #include "position/fen.h"
 #include "position/list.h"
 #include "position/move.h"
+#include "search/dialogue.h"
 #include "search/search.h"
 #include "tests/support/cache_pairs.h"
 #include "tests/support/dialogue.h"

@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/option.h"
 #include "eval/pst.h"
-#include "frontend/option.h"
 #include "position/attack.h"
 #include "position/bitboard.h"
 #include "position/fen.h"

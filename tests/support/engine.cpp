@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "frontend/init.h"
 #include "frontend/protocol.h"
 #include "movegen/move_legal.h"
 #include "position/board.h"

@@ -1,6 +1,6 @@
 // option.cpp: the engine options.
 
-#include "frontend/option.h"
+#include "base/option.h"
 
 #include <cctype>
 #include <climits>
@@ -8,8 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "frontend/protocol.h"
-#include "frontend/util.h"
+#include "base/util.h"
 
 option_t Option[] = {
    { "Hash", true, "16", "spin", "min 1 max 65536", NULL },

@@ -1,8 +1,8 @@
 // option.h: the engine options, a static table of named text values that
 // every module reads by name at the moment it needs them.
 
-#ifndef QUORVIL_FRONTEND_OPTION_H
-#define QUORVIL_FRONTEND_OPTION_H
+#ifndef QUORVIL_BASE_OPTION_H
+#define QUORVIL_BASE_OPTION_H
 
 // One option row; values are held as text and interpreted only when read.
 struct option_t {
@@ -44,4 +44,4 @@ const char * option_get_string(const char name[]);
 // The named option's default value text; an unknown name is fatal.
 const char * option_get_initial(const char name[]);
 
-#endif // !defined QUORVIL_FRONTEND_OPTION_H
+#endif // !defined QUORVIL_BASE_OPTION_H

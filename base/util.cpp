@@ -1,6 +1,6 @@
-// util.cpp: system services.
+// util.cpp: system services and the output channel.
 
-#include "frontend/util.h"
+#include "base/util.h"
 
 #include <cctype>
 #include <cerrno>
@@ -347,4 +347,23 @@ int my_word_length(const char string[]) {
 bool my_word_is(const char word[], int length, const char keyword[]) {
 
    return int(strlen(keyword)) == length && strncmp(word, keyword, size_t(length)) == 0;
+}
+
+void send(const char format[], ...) {
+
+   // one byte for the newline, which replaces the terminating zero
+   char string[SendSize];
+
+   va_list ap;
+   va_start(ap, format);
+   int length = vsnprintf(string, SendSize, format, ap);
+   va_end(ap);
+
+   if (length < 0) length = 0;
+   if (length > SendSize - 1) length = SendSize - 1; // longer output is cut
+
+   string[length] = '\n';
+
+   // a single write, so a line never reaches the interface in parts
+   fwrite(string, 1, size_t(length) + 1, stdout);
 }
