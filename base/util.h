@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 
-// The size of the command line buffer; longer lines are read in pieces.
+// The size of the command line buffer; a longer line is ignored whole.
 constexpr int LineSize = 65536;
 // The size of the output buffer of send: a message is at most SendSize - 1 characters.
 constexpr int SendSize = 4096;
@@ -78,8 +78,11 @@ void my_free(void * address);
 void my_input_set(const char data[], size_t size);
 #endif
 
-// Reads one line (at most size - 1 characters, newline and a CR before it removed); false at end of file.
-bool my_file_read_line(FILE * file, char string[], int size);
+// Reads one line: its bytes before the newline less the CRs just before it,
+// every control character but the tab as a blank. A line of more than
+// size - 1 such bytes is read to its end and given as an empty text, with
+// *too_long (if given) set. False at end of file.
+bool my_file_read_line(FILE * file, char string[], int size, bool * too_long = nullptr);
 
 // Writes one formatted line (printf conventions) to standard output, adding the newline.
 void send(const char format[], ...) __attribute__((format(printf, 1, 2)));

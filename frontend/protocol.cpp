@@ -96,7 +96,11 @@ static void parse_setoption(const char args[]) {
       return;
    }
 
-   if (!option_set_checked(name, value, why, int(sizeof(why)))) send("info string setoption: %s", why);
+   if (!option_set_checked(name, value, why, int(sizeof(why)))) {
+      send("info string setoption: %s", why);
+   } else if (why[0] != '\0') {
+      send("info string %s", why); // a value brought within its bounds
+   }
 }
 
 void loop_startup() {
@@ -296,7 +300,13 @@ void event() {
 
 void get(char string[], int size) {
 
-   if (my_file_read_line(stdin, string, size)) return;
+   bool too_long = false;
+
+   if (my_file_read_line(stdin, string, size, &too_long)) {
+      // nothing of it is run: a piece of a command could be any other command
+      if (too_long) send("info string a line of more than %d bytes was ignored", size - 1);
+      return;
+   }
 
    // end of input during a search: the search ends as by stop and sends its
    // best move; the next read, with no search running, ends the process

@@ -15,9 +15,10 @@ void loop_step();
 // Serves the lines waiting on standard input until none is left or a stop is requested.
 void event();
 
-// Reads one line from standard input (newline and CR removed). At end of input
-// during a search it requests a stop and gives an empty line; otherwise it
-// sends a held-back best move and exits with status 0.
+// Reads one line from standard input as my_file_read_line gives it; a line
+// too long for the buffer is an empty line, and an info string says it was
+// ignored. At end of input during a search it requests a stop and gives an
+// empty line; otherwise it sends a held-back best move and exits with status 0.
 void get(char string[], int size);
 
 #endif // !defined QUORVIL_FRONTEND_PROTOCOL_H

@@ -805,5 +805,6 @@ static void search_make_room(board_t * board) {
    if (keep < 0) keep = 0;
 
    memmove(&board->key_stack[0], &board->key_stack[board->stack_size - keep], size_t(keep) * sizeof(board->key_stack[0]));
+   board->ply_base += board->stack_size - keep; // the game's ply stays
    board->stack_size = keep;
 }

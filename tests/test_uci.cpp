@@ -1134,7 +1134,7 @@ TEST(Uci, VeryLongLine) {
    }
 }
 
-// The position the command sets up, as FEN (the move number is not kept).
+// The position the command sets up, as FEN.
 std::string fen_after(const std::string & line) {
    parse_position(line.c_str());
    char fen[FenSize];
@@ -1147,7 +1147,7 @@ TEST(Parse, Position) {
 
    engine_setup();
 
-   const std::string after_e4_e5 = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 1";
+   const std::string after_e4_e5 = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2";
 
    struct case_t { const char * line; std::string fen; };
    const case_t cases[] = {
@@ -1160,9 +1160,9 @@ TEST(Parse, Position) {
       { "position startpos moves e2e4 e7e5 g1f3x", after_e4_e5 },
       { "position startpos moves e2e4 e7e5 g1", after_e4_e5 },
       { "position fen 4k3/P7/8/8/8/8/8/4K3 w - - 5 40 moves a7a8n e8d7",
-        "N7/3k4/8/8/8/8/8/4K3 w - - 1 1" }, // the FEN ends before "moves "
-      { "position fen 4k3/P7/8/8/8/8/8/4K3 w - - 5 40 moves a7a8", "4k3/P7/8/8/8/8/8/4K3 w - - 5 1" }, // no promotion letter
-      { "position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1 moves e1c1 e8g8", "r4rk1/8/8/8/8/8/8/2KR3R w - - 2 1" },
+        "N7/3k4/8/8/8/8/8/4K3 w - - 1 41" }, // the FEN ends before "moves "
+      { "position fen 4k3/P7/8/8/8/8/8/4K3 w - - 5 40 moves a7a8", "4k3/P7/8/8/8/8/8/4K3 w - - 5 40" }, // no promotion letter
+      { "position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1 moves e1c1 e8g8", "r4rk1/8/8/8/8/8/8/2KR3R w - - 2 2" },
       { "position fen 4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1 moves e5d6", "4k3/8/3P4/8/8/8/8/4K3 b - - 0 1" },
    };
 
