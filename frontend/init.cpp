@@ -2,6 +2,7 @@
 
 #include "frontend/init.h"
 
+#include <cassert>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -123,6 +124,7 @@ static void init_weights() {
 
    if (Init) {
       // the position's piece-square sums and the stored scores were made with the old weights
+      assert(!search_threads_busy());
       board_t * board = SearchInput.board;
       board->pst_opening = board_opening(board);
       board->pst_endgame = board_endgame(board);

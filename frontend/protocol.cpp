@@ -2,6 +2,7 @@
 
 #include "frontend/protocol.h"
 
+#include <cassert>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -128,6 +129,7 @@ void loop_reset() {
 
    search_clear();
 
+   assert(!search_threads_busy());
    board_from_fen(SearchInput.board, StartFen);
 }
 
@@ -163,9 +165,122 @@ static void loop_bench(const char args[]) {
 
    tools_bench(depth);
 
+   // each bench search has waited for its helpers
+   assert(!search_threads_busy());
    board_copy(SearchInput.board, board);
    trans_clear(Trans);
 }
+
+// The commands of the dialogue. Each runs with the whole line, the words
+// after the command, and whether no search runs and no best move is held
+// back (idle).
+static void command_debug(const char *, const char *, bool) {
+   // ignored: the engine has no debug output
+}
+
+static void command_go(const char line[], const char *, bool idle) {
+   if (!idle) return;
+   init();
+   parse_go(line);
+}
+
+static void command_isready(const char *, const char *, bool idle) {
+   // a change of the options waits for the next command while helpers wind down
+   if (idle && !search_threads_busy()) init();
+   send("readyok");
+}
+
+static void command_ponderhit(const char *, const char *, bool) {
+   if (Searching) {
+      // the search now runs under its time limits and reports by itself
+      Infinite = false;
+      SearchInput.limits.infinite = false;
+   } else if (Delay) {
+      send_best_move();
+      Delay = false;
+   }
+}
+
+static void command_position(const char line[], const char *, bool idle) {
+   if (!idle) return;
+   init();
+   parse_position(line);
+}
+
+static void command_quit(const char *, const char *, bool) {
+   // a search in progress ends on every thread before the process does
+   search_threads_end();
+   my_exit(EXIT_SUCCESS);
+}
+
+static void command_setoption(const char *, const char args[], bool idle) {
+   if (idle) parse_setoption(args);
+}
+
+static void command_stop(const char *, const char *, bool) {
+   if (Searching) {
+      Thread.info.stop_requested = true;
+      Infinite = false;
+   } else if (Delay) {
+      send_best_move();
+      Delay = false;
+   }
+}
+
+static void command_uci(const char *, const char *, bool) {
+   send("id name %s", EngineName);
+   send("id author %s", EngineAuthor);
+   option_list();
+   send("uciok");
+}
+
+static void command_ucinewgame(const char *, const char *, bool idle) {
+   if (idle && Init) {
+      init();
+      trans_clear(Trans);
+   } else if (idle) {
+      init_syzygy();
+      init_threads();
+   }
+}
+
+static void command_bench(const char *, const char args[], bool idle) {
+   if (!idle) return;
+   init();
+   loop_bench(args);
+}
+
+static void command_d(const char *, const char *, bool idle) {
+   if (idle && PositionRefused) {
+      send("info string no position: the last position command was refused");
+   } else if (idle) {
+      tools_display(SearchInput.board);
+   }
+}
+
+// One command: its name, whether it changes what the helpers of the last
+// search share (then, while idle, it waits for them first; isready answers
+// at once, quit ends them by itself), and what runs it.
+struct command_t {
+   const char * name;
+   bool shares;
+   void (* run)(const char line[], const char args[], bool idle);
+};
+
+static constexpr command_t Commands[] = {
+   { "debug", false, command_debug },
+   { "go", true, command_go },
+   { "isready", false, command_isready },
+   { "ponderhit", false, command_ponderhit },
+   { "position", true, command_position },
+   { "quit", false, command_quit },
+   { "setoption", true, command_setoption },
+   { "stop", false, command_stop },
+   { "uci", false, command_uci },
+   { "ucinewgame", true, command_ucinewgame },
+   { "bench", true, command_bench },
+   { "d", false, command_d },
+};
 
 void loop_step() {
 
@@ -184,111 +299,19 @@ void loop_step() {
    // the command is the first word
    const int length = my_word_length(line);
    const char * args = my_skip_blanks(line + length);
-   auto command_is = [line, length](const char command[]) { return my_word_is(line, length, command); };
 
-   bool idle = !Searching && !Delay;
+   const bool idle = !Searching && !Delay;
 
-   // the helpers of the last search may still be leaving it: a command that
-   // changes what they share waits for them (isready does not: it answers at
-   // once; quit ends them by itself)
-   const bool shares = command_is("go") || command_is("position") || command_is("setoption") || command_is("ucinewgame") || command_is("bench");
-   if (idle && shares) search_threads_wait();
-
-   if (command_is("debug")) {
-
-      // ignored: the engine has no debug output
-
-   } else if (command_is("go")) {
-
-      if (idle) {
-         init();
-         parse_go(line);
-      }
-
-   } else if (command_is("isready")) {
-
-      // a change of the options waits for the next command while helpers wind down
-      if (idle && !search_threads_busy()) init();
-      send("readyok");
-
-   } else if (command_is("ponderhit")) {
-
-      if (Searching) {
-         // the search now runs under its time limits and reports by itself
-         Infinite = false;
-         SearchInput.infinite = false;
-      } else if (Delay) {
-         send_best_move();
-         Delay = false;
-      }
-
-   } else if (command_is("position")) {
-
-      if (idle) {
-         init();
-         parse_position(line);
-      }
-
-   } else if (command_is("quit")) {
-
-      // a search in progress ends on every thread before the process does
-      search_threads_end();
-      my_exit(EXIT_SUCCESS);
-
-   } else if (command_is("setoption")) {
-
-      if (idle) parse_setoption(args);
-
-   } else if (command_is("stop")) {
-
-      if (Searching) {
-         Thread.info.stop_requested = true;
-         Infinite = false;
-      } else if (Delay) {
-         send_best_move();
-         Delay = false;
-      }
-
-   } else if (command_is("uci")) {
-
-      send("id name %s", EngineName);
-      send("id author %s", EngineAuthor);
-
-      option_list();
-
-      send("uciok");
-
-   } else if (command_is("ucinewgame")) {
-
-      if (idle && Init) {
-         init();
-         trans_clear(Trans);
-      } else if (idle) {
-         init_syzygy();
-         init_threads();
-      }
-
-   } else if (command_is("bench")) {
-
-      if (idle) {
-         init();
-         loop_bench(args);
-      }
-
-   } else if (command_is("d")) {
-
-      if (idle && PositionRefused) {
-         send("info string no position: the last position command was refused");
-      } else if (idle) {
-         tools_display(SearchInput.board);
-      }
-
-   } else {
-
-      char text[48];
-      my_string_quote(text, int(sizeof(text)), line, length);
-      send("info string unknown command %s", text);
+   for (const command_t & command : Commands) {
+      if (!my_word_is(line, length, command.name)) continue;
+      if (idle && command.shares) search_threads_wait();
+      command.run(line, args, idle);
+      return;
    }
+
+   char text[48];
+   my_string_quote(text, int(sizeof(text)), line, length);
+   send("info string unknown command %s", text);
 }
 
 void event() {

@@ -83,6 +83,13 @@ static inline void trans_put_lock(const trans * table, entry_t * entry, uint32_t
    trans_put(entry->lock, table->concurrent ? lock ^ trans_entry_check(entry) : lock);
 }
 
+// The pool's answer to whether a helper is inside a search (null before the pool is made).
+static bool (* TransBusy)() = nullptr;
+
+void trans_set_busy_check(bool (* busy)()) {
+   TransBusy = busy;
+}
+
 void trans_init(trans * table) {
 
    table->entries = nullptr;
@@ -233,6 +240,9 @@ static const bool TransFillAvx = trans_fill_avx_supported();
 }
 
 void trans_clear(trans * table) {
+
+   // a helper inside a search would probe entries as they are rewritten
+   assert(TransBusy == nullptr || !TransBusy());
 
    trans_set_date(table, 0);
    trans_count_clear(table);

@@ -466,9 +466,9 @@ TEST(Analysis, MoveOverheadLimits) {
       option_set("Move Overhead", c.overhead);
       parse_position(white_mated);
       parse_go(c.go);
-      EXPECT_TRUE(SearchInput.time_limited);
-      EXPECT_NEAR(SearchInput.soft_time_limit, c.soft, 1e-9);
-      EXPECT_NEAR(SearchInput.hard_time_limit, c.hard, 1e-9);
+      EXPECT_TRUE(SearchInput.limits.time_limited);
+      EXPECT_NEAR(SearchInput.limits.soft_time_limit, c.soft, 1e-9);
+      EXPECT_NEAR(SearchInput.limits.hard_time_limit, c.hard, 1e-9);
    }
 
    option_set("Move Overhead", "100");

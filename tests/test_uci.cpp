@@ -1245,14 +1245,14 @@ TEST(Parse, GoLimits) {
       parse_position(c.position);
       parse_go(c.go);
 
-      EXPECT_EQ(SearchInput.depth_limited, c.depth_limited);
-      EXPECT_EQ(SearchInput.depth_limit, c.depth_limit);
-      EXPECT_EQ(SearchInput.time_limited, c.soft != None);
+      EXPECT_EQ(SearchInput.limits.depth_limited, c.depth_limited);
+      EXPECT_EQ(SearchInput.limits.depth_limit, c.depth_limit);
+      EXPECT_EQ(SearchInput.limits.time_limited, c.soft != None);
       if (c.soft != None) {
-         EXPECT_NEAR(SearchInput.soft_time_limit, c.soft, 1e-9);
-         EXPECT_NEAR(SearchInput.hard_time_limit, c.hard, 1e-9);
+         EXPECT_NEAR(SearchInput.limits.soft_time_limit, c.soft, 1e-9);
+         EXPECT_NEAR(SearchInput.limits.hard_time_limit, c.hard, 1e-9);
       }
-      EXPECT_EQ(SearchInput.infinite, c.infinite);
+      EXPECT_EQ(SearchInput.limits.infinite, c.infinite);
       EXPECT_LT(Thread.current.node_count, 10000);
 
       EXPECT_FALSE(Searching);
@@ -1267,8 +1267,8 @@ TEST(Parse, GoLimits) {
    option_set("Ponder", "true");
    parse_position(white_mated);
    parse_go("go wtime 60000");
-   EXPECT_NEAR(SearchInput.soft_time_limit, 56.9 / 30.0 * 1.25, 1e-9);
-   EXPECT_NEAR(SearchInput.hard_time_limit, 28.45, 1e-9);
+   EXPECT_NEAR(SearchInput.limits.soft_time_limit, 56.9 / 30.0 * 1.25, 1e-9);
+   EXPECT_NEAR(SearchInput.limits.hard_time_limit, 28.45, 1e-9);
    option_set("Ponder", "false");
 }
 
