@@ -439,6 +439,9 @@ int64_t search_threads_node_count() {
    return sum;
 }
 
+// For the tests alone (declared in tests/support/engine.h, which checks that
+// the report counts every helper once): it reads a slot of the pool, which
+// this file alone sees.
 int64_t search_threads_node_count_of(int id) {
 
    assert(id >= 0 && id < Pool->count);
