@@ -164,10 +164,14 @@ static entry_t * trans_storage(size_t size) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE) && !defined(QUORVIL_FUZZ)
    constexpr size_t HugePage = size_t(2) << 20;
    if (size >= HugePage) {
-      const size_t rounded = (size + HugePage - 1) & ~(HugePage - 1);
-      void * storage = std::aligned_alloc(HugePage, rounded);
-      if (storage == nullptr) return nullptr;
-      madvise(storage, rounded, MADV_HUGEPAGE); // a refusal keeps small pages
+      void * storage = nullptr;
+      if (posix_memalign(&storage, HugePage, size) != 0) return nullptr;
+      // only the whole 2 MB pages: the three entries past the last index
+      // position (the last cluster's) would take a 2 MB page of their own,
+      // and stay on a small one instead; a refusal keeps small pages
+      const size_t whole = size & ~(HugePage - 1);
+      madvise(storage, whole, MADV_HUGEPAGE);
+      if (whole < size) madvise(static_cast<char *>(storage) + whole, size - whole, MADV_NOHUGEPAGE);
       return static_cast<entry_t *>(storage);
    }
 #endif
@@ -179,13 +183,13 @@ bool trans_alloc_try(trans * table, uint64_t positions) {
 
    assert(positions >= 1 && positions <= TransPositionsMax && (positions & (positions - 1)) == 0);
 
-   // the new storage first, so that a size the system refuses leaves the old table in use
+   // the old storage goes first: going from one large table to another then
+   // needs the new size alone rather than both at once
+   if (table->entries != nullptr) trans_free(table);
+
    uint64_t entry_count = positions + TransClusterSize - 1;
    entry_t * entries = trans_storage(size_t(entry_count) * sizeof(entry_t));
    if (entries == nullptr) return false;
-
-   // a second allocation replaces the first rather than leaking it
-   if (table->entries != nullptr) trans_free(table);
 
    table->index_mask = uint32_t(positions - 1);
    table->entry_count = entry_count;

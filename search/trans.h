@@ -80,8 +80,9 @@ constexpr uint64_t TransPositionsMax = uint64_t(1) << 32;
 // Gives the table storage for the given power-of-two number of index
 // positions (1 .. TransPositionsMax), cleared; storage the system cannot give is fatal.
 void trans_alloc(trans * table, uint64_t positions);
-// The same, but false when the system cannot give the storage: the table is
-// then left as it was, storage and entries.
+// The same, but false when the system cannot give the storage: the old
+// storage is released first (its entries are lost either way), so the table
+// is then left without storage.
 bool trans_alloc_try(trans * table, uint64_t positions);
 // Releases the storage; the table is left without storage.
 void trans_free(trans * table);
