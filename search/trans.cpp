@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <immintrin.h>
+#include <system_error>
+#include <thread>
 
 #if defined(__linux__)
 #include <sys/mman.h>
@@ -90,8 +92,17 @@ void trans_init(trans * table) {
    table->entry_count = 0;
    table->index_mask = 0;
    table->concurrent = false;
+   table->fill_threads = 1;
 
    trans_clear(table);
+}
+
+void trans_set_fill_threads(trans * table, int threads) {
+
+   if (threads < 1) threads = 1;
+   if (threads > TransThreadsMax) threads = TransThreadsMax;
+
+   table->fill_threads = threads;
 }
 
 void trans_set_concurrent(trans * table, bool concurrent) {
@@ -237,6 +248,17 @@ static const bool TransFillAvx = trans_fill_avx_supported();
    if (i < count) std::memcpy(&entries[i], blank, sizeof(entry_t));
 }
 
+// Writes the blank entry into count entries from entries.
+static void trans_fill(entry_t * entries, size_t count, const entry_t * blank) {
+
+   if (TransFillAvx) {
+      trans_fill_avx(entries, count, blank);
+   } else {
+#pragma GCC unroll 32
+      for (size_t i = 0; i < count; i++) std::memcpy(&entries[i], blank, sizeof(entry_t));
+   }
+}
+
 void trans_clear(trans * table) {
 
    trans_set_date(table, 0);
@@ -264,13 +286,39 @@ void trans_clear(trans * table) {
    entry_t * entries = table->entries;
    size_t count = table->entry_count;
 
-   if (TransFillAvx) {
-      trans_fill_avx(entries, count, &blank);
-   } else {
-#pragma GCC unroll 32
-      for (size_t i = 0; i < count; i++) std::memcpy(&entries[i], &blank, sizeof(entry_t));
+   // a large table is shared out: its first clear is where the system
+   // gives it memory, page by page, and several cores take the page faults
+   // (and the clearing of each page) at once; each thread's part is whole
+   // 2 MB pages, so that no page is first touched by two of them
+   uint64_t parts = uint64_t(count) * sizeof(entry_t) / TransFillPartMin;
+   if (parts > uint64_t(table->fill_threads)) parts = uint64_t(table->fill_threads);
+
+   if (parts <= 1) {
+      trans_fill(entries, count, &blank);
+      return;
    }
 
+   constexpr size_t PageEntries = (size_t(2) << 20) / sizeof(entry_t);
+   size_t part = (count + size_t(parts) - 1) / size_t(parts);
+   part = (part + PageEntries - 1) / PageEntries * PageEntries;
+
+   std::thread helpers[TransThreadsMax];
+
+   for (size_t p = 1; p < parts && p * part < count; p++) {
+      size_t begin = p * part;
+      size_t length = (count - begin < part) ? count - begin : part;
+      try {
+         helpers[p] = std::thread(trans_fill, entries + begin, length, &blank);
+      } catch (const std::system_error &) {
+         trans_fill(entries + begin, length, &blank); // a thread the system refuses: this one does its part
+      }
+   }
+
+   trans_fill(entries, (part < count) ? part : count, &blank);
+
+   for (std::thread & helper : helpers) {
+      if (helper.joinable()) helper.join();
+   }
 }
 
 void trans_inc_date(trans * table) {
