@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cassert>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <immintrin.h>
@@ -13,6 +14,7 @@
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 #include "frontend/protocol.h"
@@ -166,6 +168,52 @@ void trans_alloc(trans * table, uint64_t positions) {
    }
 }
 
+#if defined(__linux__) && defined(MADV_HUGEPAGE) && !defined(QUORVIL_FUZZ)
+
+// The 2 MB blocks of memory the system has free right now, read from
+// /proc/buddyinfo (each zone's free blocks by order, in pages); -1 when it
+// cannot tell.
+static int64_t trans_free_huge_pages() {
+
+   const long page = sysconf(_SC_PAGESIZE);
+   if (page <= 0 || (size_t(2) << 20) % size_t(page) != 0) return -1;
+
+   int huge_order = 0;
+   while ((size_t(page) << huge_order) < (size_t(2) << 20)) huge_order++;
+
+   FILE * file = fopen("/proc/buddyinfo", "r");
+   if (file == nullptr) return -1;
+
+   int64_t blocks = 0;
+   bool read = false;
+   char line[512];
+
+   while (fgets(line, sizeof(line), file) != nullptr) {
+
+      // "Node 0, zone   Normal   c0 c1 ... c10": the counts follow the zone's name
+      const char * ptr = strstr(line, "zone");
+      if (ptr == nullptr) continue;
+      ptr += 4;
+      while (*ptr == ' ' || *ptr == '\t') ptr++;
+      while (*ptr != '\0' && *ptr != ' ' && *ptr != '\t') ptr++;
+
+      for (int order = 0; order < 40; order++) {
+         long long count;
+         int used;
+         if (sscanf(ptr, "%lld%n", &count, &used) != 1 || count < 0) break;
+         ptr += used;
+         if (order >= huge_order) blocks += int64_t(count) << (order - huge_order);
+         read = true;
+      }
+   }
+
+   fclose(file);
+
+   return read ? blocks : -1;
+}
+
+#endif
+
 // Storage for the entries. Probes land anywhere in the table, and with
 // 4 KB pages nearly every one also misses the processor's page-table cache:
 // where the system gives 2 MB pages on request (Linux), the table is aligned
@@ -177,12 +225,27 @@ static entry_t * trans_storage(size_t size) {
    if (size >= HugePage) {
       void * storage = nullptr;
       if (posix_memalign(&storage, HugePage, size) != 0) return nullptr;
+
       // only the whole 2 MB pages: the three entries past the last index
       // position (the last cluster's) would take a 2 MB page of their own,
-      // and stay on a small one instead; a refusal keeps small pages
+      // and stay on a small one instead
       const size_t whole = size & ~(HugePage - 1);
-      madvise(storage, whole, MADV_HUGEPAGE);
       if (whole < size) madvise(static_cast<char *>(storage) + whole, size - whole, MADV_NOHUGEPAGE);
+
+      // and only as many as the system has free: a 2 MB page it must first
+      // make, by moving other memory about, costs far more at the first
+      // touch than the 512 small pages it stands for (seconds for a table
+      // of gigabytes), so the rest of the table keeps small pages; a
+      // refusal keeps small pages too
+      size_t huge = whole;
+      const int64_t free_pages = trans_free_huge_pages();
+      if (free_pages >= 0) {
+         // a margin for what the other processes take meanwhile
+         const uint64_t usable = uint64_t(free_pages - free_pages / 8);
+         if (usable < huge / HugePage) huge = size_t(usable) * HugePage;
+      }
+      if (huge > 0) madvise(storage, huge, MADV_HUGEPAGE);
+
       return static_cast<entry_t *>(storage);
    }
 #endif
