@@ -35,11 +35,11 @@ QUORVIL_DEFINES = -DQUORVIL_SYZYGY
 QUORVIL_LIBS = -lfathom
 endif
 
-# The engine's sources: every .cpp of the five module folders, the same glob
+# The engine's sources: every .cpp of the six module folders, the same glob
 # as CMake's (which keeps frontend/main.cpp for the executables and the rest
 # for the engine library); a test checks that the two lists agree.
 ROOT := $(patsubst %/,%,$(dir $(abspath $(lastword $(MAKEFILE_LIST)))))
-MODULES := frontend position movegen eval search
+MODULES := base frontend position movegen eval search
 SOURCES := $(sort $(patsubst $(ROOT)/%,%,$(foreach m,$(MODULES),$(wildcard $(ROOT)/$(m)/*.cpp))))
 OBJECTS := $(patsubst %.cpp,$(OBJDIR)/%.o,$(SOURCES))
 DEPENDS := $(OBJECTS:.o=.d)

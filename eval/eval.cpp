@@ -5,20 +5,20 @@
 #include <cassert>
 #include <cstdint>
 
+#include "base/util.h"
 #include "eval/cache.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "eval/recog.h"
 #include "eval/weight.h"
-#include "frontend/util.h"
 #include "movegen/see.h"
 #include "position/bitboard.h"
 #include "position/board.h"
 #include "position/move.h"
 #include "position/piece.h"
 #include "position/square.h"
-#include "position/vector.h"
 #include "position/value.h"
+#include "position/vector.h"
 
 // Weights, 256 = 100 %, anywhere in the range option_get_weight gives (about
 // 2^24.4 either way). option_weigh multiplies them in 64 bits, as such a

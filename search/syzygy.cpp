@@ -8,9 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frontend/option.h"
-#include "frontend/protocol.h"
-#include "frontend/util.h"
+#include "base/option.h"
+#include "base/util.h"
 #include "movegen/move_legal.h"
 #include "position/board.h"
 #include "position/list.h"

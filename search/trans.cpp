@@ -17,8 +17,7 @@
 #include <unistd.h>
 #endif
 
-#include "frontend/protocol.h"
-#include "frontend/util.h"
+#include "base/util.h"
 #include "position/move.h"
 #include "search/value.h"
 
@@ -86,6 +85,13 @@ static inline uint32_t trans_entry_lock(const trans * table, const entry_t * ent
 // while several threads search (the last field of a write).
 static inline void trans_put_lock(const trans * table, entry_t * entry, uint32_t lock) {
    trans_put(entry->lock, table->concurrent ? lock ^ trans_entry_check(entry) : lock);
+}
+
+// The pool's answer to whether a helper is inside a search (null before the pool is made).
+static bool (* TransBusy)() = nullptr;
+
+void trans_set_busy_check(bool (* busy)()) {
+   TransBusy = busy;
 }
 
 void trans_init(trans * table) {
@@ -257,6 +263,9 @@ bool trans_alloc_try(trans * table, uint64_t positions) {
 
    assert(positions >= 1 && positions <= TransPositionsMax && (positions & (positions - 1)) == 0);
 
+   // a helper inside a search would probe the storage as it is released
+   assert(TransBusy == nullptr || !TransBusy());
+
    // the old storage goes first: going from one large table to another then
    // needs the new size alone rather than both at once
    if (table->entries != nullptr) trans_free(table);
@@ -323,6 +332,9 @@ static void trans_fill(entry_t * entries, size_t count, const entry_t * blank) {
 }
 
 void trans_clear(trans * table) {
+
+   // a helper inside a search would probe entries as they are rewritten
+   assert(TransBusy == nullptr || !TransBusy());
 
    trans_set_date(table, 0);
    trans_count_clear(table);

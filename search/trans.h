@@ -73,6 +73,9 @@ typedef trans trans_t;
 // The engine's one table, shared by every search thread.
 extern trans Trans[1];
 
+// Gives the table the pool's answer to whether a helper is inside a search,
+// which trans_clear asserts is not so (the table includes no search header).
+void trans_set_busy_check(bool (* busy)());
 // Sets up a table without storage (then cleared).
 void trans_init(trans * table);
 // The most index positions: the index is the low 32 bits of the key (65536 MB of entries).

@@ -20,8 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/option.h"
 #include "eval/recog.h"
-#include "frontend/option.h"
 #include "movegen/move_legal.h"
 #include "position/board.h"
 #include "position/fen.h"
@@ -541,8 +541,8 @@ TEST(Syzygy, RootSearchKeepsTheVerdict) {
       trans_clear(Trans);
       search_clear();
       board_from_fen(SearchInput.board, fen.c_str());
-      SearchInput.depth_limited = true;
-      SearchInput.depth_limit = 4;
+      SearchInput.limits.depth_limited = true;
+      SearchInput.limits.depth_limit = 4;
       Thread.info.poll_input = false;
       {
          quiet_t quiet;

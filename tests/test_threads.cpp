@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frontend/option.h"
+#include "base/option.h"
 #include "movegen/move_legal.h"
 #include "position/board.h"
 #include "position/fen.h"
@@ -500,6 +500,20 @@ TEST_F(Threads, BenchWithHelpersLeavesNoneBehind) {
       ASSERT_TRUE(found);
       d.send_line("go depth 3");
       std::vector<std::string> lines = d.read_until("bestmove", Answer, &found);
+      ASSERT_TRUE(found);
+      EXPECT_TRUE(engine_is_legal_text(Fens[0], bestmove_of(lines.back()))) << lines.back();
+
+      // a bench the moment a go has answered, while its helpers may still be
+      // leaving: its first search starts the way every search does, after them
+      d.send_line("go depth 6");
+      lines = d.read_until("bestmove", Answer, &found);
+      ASSERT_TRUE(found);
+      d.send_line("bench 1");
+      d.read_until("Nodes searched", Answer, &found);
+      ASSERT_TRUE(found);
+      // and a go right after the bench, on the position from before it
+      d.send_line("go depth 4");
+      lines = d.read_until("bestmove", Answer, &found);
       ASSERT_TRUE(found);
       EXPECT_TRUE(engine_is_legal_text(Fens[0], bestmove_of(lines.back()))) << lines.back();
 

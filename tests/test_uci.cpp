@@ -12,7 +12,7 @@
 
 #include <unistd.h>
 
-#include "frontend/option.h"
+#include "base/option.h"
 #include "frontend/parse.h"
 #include "frontend/protocol.h"
 #include "movegen/move_legal.h"
@@ -20,6 +20,7 @@
 #include "position/fen.h"
 #include "position/list.h"
 #include "position/move.h"
+#include "search/dialogue.h"
 #include "search/search.h"
 #include "tests/support/cache_pairs.h"
 #include "tests/support/dialogue.h"
@@ -1137,7 +1138,7 @@ TEST(Uci, VeryLongLine) {
    }
 }
 
-// The position the command sets up, as FEN (the move number is not kept).
+// The position the command sets up, as FEN.
 std::string fen_after(const std::string & line) {
    parse_position(line.c_str());
    char fen[FenSize];
@@ -1150,7 +1151,7 @@ TEST(Parse, Position) {
 
    engine_setup();
 
-   const std::string after_e4_e5 = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 1";
+   const std::string after_e4_e5 = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2";
 
    struct case_t { const char * line; std::string fen; };
    const case_t cases[] = {
@@ -1163,9 +1164,9 @@ TEST(Parse, Position) {
       { "position startpos moves e2e4 e7e5 g1f3x", after_e4_e5 },
       { "position startpos moves e2e4 e7e5 g1", after_e4_e5 },
       { "position fen 4k3/P7/8/8/8/8/8/4K3 w - - 5 40 moves a7a8n e8d7",
-        "N7/3k4/8/8/8/8/8/4K3 w - - 1 1" }, // the FEN ends before "moves "
-      { "position fen 4k3/P7/8/8/8/8/8/4K3 w - - 5 40 moves a7a8", "4k3/P7/8/8/8/8/8/4K3 w - - 5 1" }, // no promotion letter
-      { "position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1 moves e1c1 e8g8", "r4rk1/8/8/8/8/8/8/2KR3R w - - 2 1" },
+        "N7/3k4/8/8/8/8/8/4K3 w - - 1 41" }, // the FEN ends before "moves "
+      { "position fen 4k3/P7/8/8/8/8/8/4K3 w - - 5 40 moves a7a8", "4k3/P7/8/8/8/8/8/4K3 w - - 5 40" }, // no promotion letter
+      { "position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1 moves e1c1 e8g8", "r4rk1/8/8/8/8/8/8/2KR3R w - - 2 2" },
       { "position fen 4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1 moves e5d6", "4k3/8/3P4/8/8/8/8/4K3 b - - 0 1" },
    };
 
@@ -1248,14 +1249,14 @@ TEST(Parse, GoLimits) {
       parse_position(c.position);
       parse_go(c.go);
 
-      EXPECT_EQ(SearchInput.depth_limited, c.depth_limited);
-      EXPECT_EQ(SearchInput.depth_limit, c.depth_limit);
-      EXPECT_EQ(SearchInput.time_limited, c.soft != None);
+      EXPECT_EQ(SearchInput.limits.depth_limited, c.depth_limited);
+      EXPECT_EQ(SearchInput.limits.depth_limit, c.depth_limit);
+      EXPECT_EQ(SearchInput.limits.time_limited, c.soft != None);
       if (c.soft != None) {
-         EXPECT_NEAR(SearchInput.soft_time_limit, c.soft, 1e-9);
-         EXPECT_NEAR(SearchInput.hard_time_limit, c.hard, 1e-9);
+         EXPECT_NEAR(SearchInput.limits.soft_time_limit, c.soft, 1e-9);
+         EXPECT_NEAR(SearchInput.limits.hard_time_limit, c.hard, 1e-9);
       }
-      EXPECT_EQ(SearchInput.infinite, c.infinite);
+      EXPECT_EQ(SearchInput.limits.infinite, c.infinite);
       EXPECT_LT(Thread.current.node_count, 10000);
 
       EXPECT_FALSE(Searching);
@@ -1270,8 +1271,8 @@ TEST(Parse, GoLimits) {
    option_set("Ponder", "true");
    parse_position(white_mated);
    parse_go("go wtime 60000");
-   EXPECT_NEAR(SearchInput.soft_time_limit, 56.9 / 30.0 * 1.25, 1e-9);
-   EXPECT_NEAR(SearchInput.hard_time_limit, 28.45, 1e-9);
+   EXPECT_NEAR(SearchInput.limits.soft_time_limit, 56.9 / 30.0 * 1.25, 1e-9);
+   EXPECT_NEAR(SearchInput.limits.hard_time_limit, 28.45, 1e-9);
    option_set("Ponder", "false");
 }
 

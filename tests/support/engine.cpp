@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "frontend/init.h"
 #include "frontend/protocol.h"
 #include "movegen/move_legal.h"
 #include "position/board.h"
@@ -53,16 +54,16 @@ static void engine_search_with(const char fen[], void (* limit)(int64_t), int64_
 void engine_search_fen(const char fen[], int depth) {
 
    engine_search_with(fen, [](int64_t value) {
-      SearchInput.depth_limited = true;
-      SearchInput.depth_limit = int(value);
+      SearchInput.limits.depth_limited = true;
+      SearchInput.limits.depth_limit = int(value);
    }, depth);
 }
 
 void engine_search_fen_nodes(const char fen[], int64_t nodes) {
 
    engine_search_with(fen, [](int64_t value) {
-      SearchInput.node_limited = true;
-      SearchInput.node_limit = value;
+      SearchInput.limits.node_limited = true;
+      SearchInput.limits.node_limit = value;
    }, nodes);
 }
 
