@@ -193,6 +193,8 @@ void search_threads_set(int count) {
 
    // the table's writes announce themselves only while another thread may read them
    trans_set_concurrent(Trans, Pool->count > 1);
+   // and a large table's clear is shared out among as many threads
+   trans_set_fill_threads(Trans, Pool->count);
    trans_set_busy_check(search_threads_busy);
 }
 
