@@ -231,6 +231,7 @@ void search_threads_start(bool helpers) {
       for (int id = 1; id < Pool->count; id++) {
          Pool->slot[id].node_count.store(0, std::memory_order_relaxed);
          Pool->slot[id].tb_hits.store(0, std::memory_order_relaxed);
+         Pool->slot[id].result.store(0, std::memory_order_relaxed);
       }
       return;
    }

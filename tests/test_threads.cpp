@@ -410,7 +410,8 @@ TEST_F(Threads, HelperResultsAreMovesTheMainThreadWouldAccept) {
 // A limited rating searches on the main thread alone, so that more threads
 // never make it stronger: with a fixed seed, every thread count plays the
 // same move after the same node count as one thread, the helpers search
-// nothing, and a full-strength search afterwards uses them again.
+// nothing and leave no result (none from an earlier search either), and a
+// full-strength search afterwards uses them again.
 TEST_F(Threads, LimitedStrengthSearchesAlone) {
 
    option_set("UCI_LimitStrength", "true");
@@ -431,6 +432,10 @@ TEST_F(Threads, LimitedStrengthSearchesAlone) {
 
          EXPECT_EQ(search_threads_node_count(), 0);
          EXPECT_EQ(search_node_count(), Thread.current.node_count);
+         for (int id = 1; id < count; id++) {
+            int depth, move, value;
+            EXPECT_FALSE(search_threads_result(id, &depth, &move, &value)) << "helper " << id;
+         }
 
          if (count == 1) {
             moves.push_back(Thread.best.move);
