@@ -43,6 +43,8 @@ option_t Option[] = {
    { "UCI_Elo", true, "1500", "spin", "min 1000 max 2100", NULL },
    { "Skill Level", true, "20", "spin", "min 0 max 20", NULL },
    { "Strength Seed", true, "0", "spin", "min 0 max 2147483647", NULL },
+   // a level on a clock holds its move back for a person's thinking time
+   { "Level Pace", true, "true", "check", "", NULL },
 #if defined(QUORVIL_SYZYGY)
    // the endgame tables, only where the probing library was built in
    { "SyzygyPath", true, "<empty>", "string", "", NULL },

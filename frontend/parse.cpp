@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "frontend/option.h"
+#include "frontend/pace.h"
 #include "frontend/protocol.h"
 #include "frontend/tools.h"
 #include "frontend/util.h"
@@ -427,7 +428,9 @@ void parse_go(const char line[]) {
    search();
    search_update_current();
 
-   // 9. report at once unless the move is held back for stop or ponderhit
+   // 9. a level on a clock takes a person's time over its move (stop ends
+   // the wait); then report at once unless the move is held back for stop or ponderhit
+   if (!Infinite) pace_wait(time >= 0.0 && movetime < 0.0 && depth < 0 && !mate_given && nodes <= 0 && !infinite && !ponder);
    Searching = false;
    Delay = Infinite;
 

@@ -61,6 +61,7 @@ const std::vector<std::string> UciListing = {
    "option name UCI_Elo type spin default 1500 min 1000 max 2100",
    "option name Skill Level type spin default 20 min 0 max 20",
    "option name Strength Seed type spin default 0 min 0 max 2147483647",
+   "option name Level Pace type check default true",
 #if defined(QUORVIL_SYZYGY)
    "option name SyzygyPath type string default <empty>",
    "option name SyzygyProbeDepth type spin default 1 min 1 max 100",
