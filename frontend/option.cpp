@@ -38,6 +38,8 @@ option_t Option[] = {
    { "Move Overhead", true, "100", "spin", "min 0 max 10000", NULL },
    { "Clear Hash", true, "", "button", "", NULL },
    { "UCI_Chess960", true, "false", "check", "", NULL },
+   // win-draw-loss chances beside every score of the info lines
+   { "UCI_ShowWDL", true, "false", "check", "", NULL },
    // play at a rating: its maximum is full strength (StrengthEloMax)
    { "UCI_LimitStrength", true, "false", "check", "", NULL },
    { "UCI_Elo", true, "1500", "spin", "min 1000 max 2100", NULL },

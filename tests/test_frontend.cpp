@@ -57,6 +57,7 @@ const std::vector<std::string> UciListing = {
    "option name Move Overhead type spin default 100 min 0 max 10000",
    "option name Clear Hash type button",
    "option name UCI_Chess960 type check default false",
+   "option name UCI_ShowWDL type check default false",
    "option name UCI_LimitStrength type check default false",
    "option name UCI_Elo type spin default 1500 min 1000 max 2100",
    "option name Skill Level type spin default 20 min 0 max 20",
