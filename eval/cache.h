@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "frontend/util.h"
+#include "base/util.h"
 
 // Empties every entry of a cache (all keys 0); a cache without storage stays so.
 template <typename Cache>

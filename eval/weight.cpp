@@ -2,7 +2,7 @@
 
 #include "eval/weight.h"
 
-#include "frontend/option.h"
+#include "base/option.h"
 
 uint32_t WeightDate = 0;
 

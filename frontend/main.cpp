@@ -2,9 +2,10 @@
 
 #include <cstdio>
 
+#include "base/util.h"
+#include "frontend/init.h"
 #include "frontend/protocol.h"
 #include "frontend/tools.h"
-#include "frontend/util.h"
 
 int main(int argc, char * argv[]) {
 

@@ -12,9 +12,11 @@
 #include <chrono>
 #include <thread>
 
-#include "frontend/option.h"
+#include "base/option.h"
+#include "base/util.h"
+#include "frontend/parse.h"
 #include "frontend/protocol.h"
-#include "frontend/util.h"
+#include "position/board.h"
 #include "search/search.h"
 #include "search/strength.h"
 
@@ -40,13 +42,22 @@ double pace_share() {
    return share < 1.0 ? share : 1.0;
 }
 
-void pace_wait(bool clock_game) {
+bool pace_applies(const go_request_t * request, const board_t * board) {
 
-   if (!clock_game || !Strength.on || !SearchInput.time_limited || Thread.info.stop_requested) return;
+   double time = (board->turn == Black) ? request->btime : request->wtime;
+
+   return time >= 0.0 && request->movetime < 0.0 && request->depth < 0 && !request->mate_given
+       && request->nodes <= 0 && !request->infinite && !request->ponder;
+}
+
+void pace_wait(const go_request_t * request) {
+
+   if (!pace_applies(request, SearchInput.board)) return;
+   if (!Strength.on || !SearchInput.limits.time_limited || Thread.info.stop_requested) return;
    if (!option_get_bool("Level Pace")) return;
 
    // never past the soft limit, which never passes the hard one
-   double target = SearchInput.soft_time_limit * pace_share();
+   double target = SearchInput.limits.soft_time_limit * pace_share();
    double start = now_real() - Thread.current.elapsed;
 
    // the command loop's lines are served as during the search: stop (and

@@ -1,24 +1,27 @@
-// parse.cpp: the position and go commands and the best-move report.
+// parse.cpp: the position and go commands, the flags of a go and the
+// best-move report.
 
 #include "frontend/parse.h"
 
+#include <cassert>
 #include <climits>
 #include <cstdint>
 #include <cstring>
 
-#include "frontend/option.h"
+#include "base/option.h"
+#include "base/util.h"
 #include "frontend/pace.h"
-#include "frontend/protocol.h"
 #include "frontend/tools.h"
-#include "frontend/util.h"
 #include "movegen/move_legal.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/list.h"
 #include "position/move.h"
 #include "position/move_do.h"
+#include "search/dialogue.h"
 #include "search/search.h"
 #include "search/syzygy.h"
+#include "search/thread.h"
 #include "search/trans.h"
 
 static_assert(PositionStackReserve >= SearchStackRoom, "the position command must leave the search its room on the key stack");
@@ -34,6 +37,8 @@ static constexpr int GoPerftFuzzDepth = 3;
 #endif
 
 bool PositionRefused;
+bool Infinite;
+bool Delay;
 
 // A copy of the command line that the parsers may cut into pieces.
 static char LineCopy[LineSize];
@@ -199,6 +204,8 @@ void parse_position(const char line[]) {
    // 3. play the moves
    if (moves != nullptr) position_moves(board, moves);
 
+   // the helpers start from this board: none may be inside a search
+   assert(!search_threads_busy());
    board_copy(SearchInput.board, board);
 }
 
@@ -227,31 +234,32 @@ static bool go_is_keyword(const char word[], int length) {
    return false;
 }
 
-void parse_go(const char line[]) {
+// Reads the words of a go line into the request: each keyword with its
+// argument as the interface sent it (clocks in seconds), the legal moves of
+// searchmoves; a word that is no keyword and no such move is skipped.
+static void go_read(const char line[], go_request_t * request) {
 
    char * string = line_copy(line);
 
-   // 1. the limits of the command
-   double binc = -1.0;
-   double btime = -1.0;
-   int depth = -1;
-   bool infinite = false;
-   int mate = -1;
-   bool mate_given = false;
-   int movestogo = -1;
-   double movetime = -1.0;
-   bool perft = false;
-   const char * perft_depth = nullptr;
-   bool ponder = false;
-   double winc = -1.0;
-   double wtime = -1.0;
-   int64_t nodes = 0;
+   request->wtime = -1.0;
+   request->btime = -1.0;
+   request->winc = -1.0;
+   request->binc = -1.0;
+   request->movestogo = -1;
+   request->depth = -1;
+   request->mate = -1;
+   request->mate_given = false;
+   request->movetime = -1.0;
+   request->nodes = 0;
+   request->infinite = false;
+   request->ponder = false;
+   request->perft = false;
+   request->perft_depth = nullptr;
+   list_clear(request->search_moves);
 
    // the legal moves of go searchmoves: the words after it up to the next keyword
    list_t legal[1];
    gen_legal_moves(legal, SearchInput.board);
-   list_t search_moves[1];
-   list_clear(search_moves);
    bool in_search_moves = false;
 
    // the words of the line, ended in place where their blanks were
@@ -293,144 +301,156 @@ void parse_go(const char line[]) {
       const char * number = nullptr;
 
       if (strcmp(word, "binc") == 0) {
-         if ((number = argument(word)) != nullptr) binc = double(parse_int(number)) * 0.001;
+         if ((number = argument(word)) != nullptr) request->binc = double(parse_int(number)) * 0.001;
       } else if (strcmp(word, "btime") == 0) {
-         if ((number = argument(word)) != nullptr) btime = parse_clock(number);
+         if ((number = argument(word)) != nullptr) request->btime = parse_clock(number);
       } else if (strcmp(word, "depth") == 0) {
          if ((number = argument(word)) != nullptr) {
-            depth = parse_int(number);
-            if (depth < 0) depth = 0; // given, so not "no limit"; a negative one asks for the least search
+            request->depth = parse_int(number);
+            if (request->depth < 0) request->depth = 0; // given, so not "no limit"; a negative one asks for the least search
          }
       } else if (strcmp(word, "infinite") == 0) {
-         infinite = true;
+         request->infinite = true;
       } else if (strcmp(word, "mate") == 0) {
          if ((number = argument(word)) != nullptr) {
-            mate = parse_int(number);
-            mate_given = true;
+            request->mate = parse_int(number);
+            request->mate_given = true;
          }
       } else if (strcmp(word, "movestogo") == 0) {
-         if ((number = argument(word)) != nullptr) movestogo = parse_int(number);
+         if ((number = argument(word)) != nullptr) request->movestogo = parse_int(number);
       } else if (strcmp(word, "movetime") == 0) {
-         if ((number = argument(word)) != nullptr) movetime = parse_clock(number);
+         if ((number = argument(word)) != nullptr) request->movetime = parse_clock(number);
       } else if (strcmp(word, "nodes") == 0) {
-         if ((number = argument(word)) != nullptr) nodes = my_atoll(number);
+         if ((number = argument(word)) != nullptr) request->nodes = my_atoll(number);
       } else if (strcmp(word, "perft") == 0) {
-         perft = true;
-         perft_depth = next_word(); // a missing depth is answered by go_perft, not fatal
+         request->perft = true;
+         request->perft_depth = next_word(); // a missing depth is answered by go_perft, not fatal
       } else if (strcmp(word, "ponder") == 0) {
-         ponder = true;
+         request->ponder = true;
       } else if (strcmp(word, "searchmoves") == 0) {
          in_search_moves = true;
          continue;
       } else if (strcmp(word, "winc") == 0) {
-         if ((number = argument(word)) != nullptr) winc = double(parse_int(number)) * 0.001;
+         if ((number = argument(word)) != nullptr) request->winc = double(parse_int(number)) * 0.001;
       } else if (strcmp(word, "wtime") == 0) {
-         if ((number = argument(word)) != nullptr) wtime = parse_clock(number);
+         if ((number = argument(word)) != nullptr) request->wtime = parse_clock(number);
       } else {
          // not a keyword: a move of searchmoves when legal here, else skipped
-         if (in_search_moves) go_add_move(search_moves, word, legal, SearchInput.board);
+         if (in_search_moves) go_add_move(request->search_moves, word, legal, SearchInput.board);
          continue;
       }
 
       in_search_moves = false; // a keyword ends the moves
    }
+}
 
-   // after a refused position there is nothing to search: the answer comes at once
-   if (PositionRefused) {
-      send("info string go: no position to search, the last position command was refused");
-      if (!perft) send("bestmove 0000");
-      return;
-   }
+void go_limits(const go_request_t * request, const board_t * board, search_limits_t * limits) {
 
-   // a perft counts instead of searching: no search records, no best move
-   if (perft) {
-      go_perft(perft_depth);
-      return;
-   }
+   search_limits_clear(limits);
 
-   // 2. fresh search records
-   search_clear();
-
-   list_copy(SearchInput.search_moves, search_moves);
+   list_copy(limits->search_moves, request->search_moves);
 
    // no limit for 0 or below
-   if (nodes > 0) {
-      SearchInput.node_limited = true;
-      SearchInput.node_limit = nodes;
+   if (request->nodes > 0) {
+      limits->node_limited = true;
+      limits->node_limit = request->nodes;
    }
 
-   // 3. the depth limit; mate in n needs 2n - 1 plies ("depth" wins)
-   if (depth >= 0) {
-      SearchInput.depth_limited = true;
-      SearchInput.depth_limit = depth;
-   } else if (mate_given) {
-      SearchInput.depth_limited = true;
-      int64_t plies = (mate < 0) ? 0 : int64_t(mate) * 2 - 1; // a negative mate counts as depth 0
-      SearchInput.depth_limit = plies > INT_MAX ? INT_MAX : int(plies);
+   // 1. the depth limit; mate in n needs 2n - 1 plies ("depth" wins)
+   if (request->depth >= 0) {
+      limits->depth_limited = true;
+      limits->depth_limit = request->depth;
+   } else if (request->mate_given) {
+      limits->depth_limited = true;
+      int64_t plies = (request->mate < 0) ? 0 : int64_t(request->mate) * 2 - 1; // a negative mate counts as depth 0
+      limits->depth_limit = plies > INT_MAX ? INT_MAX : int(plies);
    }
 
-   // 4. the clock of the side to move
-   bool black = SearchInput.board->turn == Black;
-   double time = black ? btime : wtime;
-   double inc = black ? binc : winc;
+   // 2. the clock of the side to move
+   bool black = board->turn == Black;
+   double time = black ? request->btime : request->wtime;
+   double inc = black ? request->binc : request->winc;
 
+   int movestogo = request->movestogo;
    if (movestogo < 1 || movestogo > 30) movestogo = 30;
    if (inc < 0.0) inc = 0.0;
 
-   // 5. the time limits
-   if (movetime >= 0.0) {
+   // 3. the time limits
+   if (request->movetime >= 0.0) {
 
       // the hard limit decides; the soft one never comes first
-      SearchInput.time_limited = true;
-      SearchInput.hard_time_limit = movetime;
-      SearchInput.soft_time_limit = movetime * 5.0;
+      limits->time_limited = true;
+      limits->hard_time_limit = request->movetime;
+      limits->soft_time_limit = request->movetime * 5.0;
 
    } else if (time >= 0.0) {
 
-      // 5.1
-      SearchInput.time_limited = true;
+      // 3.1
+      limits->time_limited = true;
 
-      // 5.2 a reserve of 5% and the move overhead (100 ms by default),
+      // 3.2 a reserve of 5% and the move overhead (100 ms by default),
       // any value as given: a negative one only adds to the time
       double overhead = double(option_get_int("Move Overhead")) / 1000.0;
       double usable = time * 0.95 - overhead;
       if (usable < 0.0) usable = 0.0;
 
-      // 5.3
+      // 3.3
       double total = usable + inc * double(movestogo - 1);
 
-      // 5.4
+      // 3.4
       double ratio = option_get_bool("Ponder") ? PonderRatio : NormalRatio;
 
-      // 5.5
+      // 3.5
       double budget = total / double(movestogo) * ratio;
 
-      // 5.6
+      // 3.6
       double soft = budget < usable ? budget : usable;
-      SearchInput.soft_time_limit = soft;
+      limits->soft_time_limit = soft;
 
-      // 5.7
+      // 3.7
       double hard = total * 0.5;
       if (hard < soft) hard = soft;
       if (hard > usable) hard = usable;
-      SearchInput.hard_time_limit = hard;
+      limits->hard_time_limit = hard;
    }
 
-   // 6.
-   if (infinite || ponder) SearchInput.infinite = true;
+   // 4. pondering and analysis wait for stop (or ponderhit)
+   if (request->infinite || request->ponder) limits->infinite = true;
+}
 
-   // 7.
+void parse_go(const char line[]) {
+
+   // 1. the words of the command
+   go_request_t request[1];
+   go_read(line, request);
+
+   // after a refused position there is nothing to search: the answer comes at once
+   if (PositionRefused) {
+      send("info string go: no position to search, the last position command was refused");
+      if (!request->perft) send("bestmove 0000");
+      return;
+   }
+
+   // a perft counts instead of searching: no search records, no best move
+   if (request->perft) {
+      go_perft(request->perft_depth);
+      return;
+   }
+
+   // 2. the limits in force
+   search_limits_t limits[1];
+   go_limits(request, SearchInput.board, limits);
+
+   // 3. the search; its move is held back for stop or ponderhit after infinite or ponder
    Searching = true;
-   Infinite = infinite || ponder;
+   Infinite = request->infinite || request->ponder;
    Delay = false;
 
-   // 8.
-   search();
-   search_update_current();
+   search_start(limits, true);
 
-   // 9. a level on a clock takes a person's time over its move (stop ends
-   // the wait); then report at once unless the move is held back for stop or ponderhit
-   if (!Infinite) pace_wait(time >= 0.0 && movetime < 0.0 && depth < 0 && !mate_given && nodes <= 0 && !infinite && !ponder);
+   // 4. a level on a clock takes a person's time over its move (stop ends
+   // the wait); then report at once unless the move is held back
+   if (!Infinite) pace_wait(request);
    Searching = false;
    Delay = Infinite;
 

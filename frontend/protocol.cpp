@@ -1,62 +1,25 @@
-// protocol.cpp: start-up, the UCI command loop, its flags and line output.
+// protocol.cpp: the dialogue's start-up, the UCI command loop and line input.
 
 #include "frontend/protocol.h"
 
-#include <cstdarg>
+#include <cassert>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "eval/eval.h"
-#include "eval/material.h"
-#include "eval/pawn.h"
-#include "eval/pst.h"
-#include "eval/weight.h"
-#include "frontend/option.h"
+#include "base/option.h"
+#include "base/util.h"
+#include "frontend/init.h"
 #include "frontend/parse.h"
 #include "frontend/tools.h"
-#include "frontend/util.h"
-#include "position/attack.h"
-#include "position/bitboard.h"
+#include "position/board.h"
 #include "position/fen.h"
-#include "position/hash.h"
-#include "position/move_do.h"
-#include "position/piece.h"
-#include "position/random.h"
-#include "position/square.h"
-#include "position/vector.h"
 #include "search/bench.h"
+#include "search/dialogue.h"
 #include "search/search.h"
-#include "search/syzygy.h"
 #include "search/thread.h"
 #include "search/trans.h"
-#include "search/value.h"
-
-// The "Hash" bounds in megabytes: at least one index position, and at most
-// the positions a 32-bit index reaches (TransPositionsMax, 64 GB of entries).
-static constexpr int HashMin = 1;
-static constexpr int HashMax = 65536;
-
-// The options read when the tables are built. A change made while no
-// search runs is applied at the next idle command (isready, position, go,
-// ucinewgame); each setting compares what it was built for with what the
-// option says now.
-static constexpr const char * WeightOptions[] = { "Material", "Piece Activity", "King Safety", "Pawn Structure", "Passed Pawns" };
-static constexpr int WeightOptionNb = int(sizeof(WeightOptions) / sizeof(WeightOptions[0]));
-
-// What the tables were last built for.
-struct init_applied_t {
-   uint64_t trans_positions; // transposition index positions, from "Hash"
-   int weights[WeightOptionNb]; // the evaluation weights, as option_get_weight reads them
-};
-
-static init_applied_t Applied;
-
-bool Init;
-bool Searching;
-bool Infinite;
-bool Delay;
 
 // Runs the action of a button option; the command loop takes setoption
 // only while idle, so no search is using what it changes.
@@ -134,25 +97,19 @@ static void parse_setoption(const char args[]) {
       return;
    }
 
-   if (!option_set_checked(name, value, why, int(sizeof(why)))) send("info string setoption: %s", why);
+   if (!option_set_checked(name, value, why, int(sizeof(why)))) {
+      send("info string setoption: %s", why);
+   } else if (why[0] != '\0') {
+      send("info string %s", why); // a value brought within its bounds
+   }
 }
 
 void loop_startup() {
 
-   option_init();
+   init_tables();
 
-   square_init();
-   piece_init();
-   pawn_init_bit();
-   value_init();
-   vector_init();
-   attack_init();
-   bitboard_init();
-
-   random_init();
-   hash_init();
-
-   trans_init(Trans);
+   // the search serves the lines that arrive while it thinks through the command loop
+   SearchServeInput = event;
 }
 
 void loop() {
@@ -172,6 +129,7 @@ void loop_reset() {
 
    search_clear();
 
+   assert(!search_threads_busy());
    board_from_fen(SearchInput.board, StartFen);
 }
 
@@ -207,9 +165,122 @@ static void loop_bench(const char args[]) {
 
    tools_bench(depth);
 
+   // each bench search has waited for its helpers
+   assert(!search_threads_busy());
    board_copy(SearchInput.board, board);
    trans_clear(Trans);
 }
+
+// The commands of the dialogue. Each runs with the whole line, the words
+// after the command, and whether no search runs and no best move is held
+// back (idle).
+static void command_debug(const char *, const char *, bool) {
+   // ignored: the engine has no debug output
+}
+
+static void command_go(const char line[], const char *, bool idle) {
+   if (!idle) return;
+   init();
+   parse_go(line);
+}
+
+static void command_isready(const char *, const char *, bool idle) {
+   // a change of the options waits for the next command while helpers wind down
+   if (idle && !search_threads_busy()) init();
+   send("readyok");
+}
+
+static void command_ponderhit(const char *, const char *, bool) {
+   if (Searching) {
+      // the search now runs under its time limits and reports by itself
+      Infinite = false;
+      SearchInput.limits.infinite = false;
+   } else if (Delay) {
+      send_best_move();
+      Delay = false;
+   }
+}
+
+static void command_position(const char line[], const char *, bool idle) {
+   if (!idle) return;
+   init();
+   parse_position(line);
+}
+
+static void command_quit(const char *, const char *, bool) {
+   // a search in progress ends on every thread before the process does
+   search_threads_end();
+   my_exit(EXIT_SUCCESS);
+}
+
+static void command_setoption(const char *, const char args[], bool idle) {
+   if (idle) parse_setoption(args);
+}
+
+static void command_stop(const char *, const char *, bool) {
+   if (Searching) {
+      Thread.info.stop_requested = true;
+      Infinite = false;
+   } else if (Delay) {
+      send_best_move();
+      Delay = false;
+   }
+}
+
+static void command_uci(const char *, const char *, bool) {
+   send("id name %s", EngineName);
+   send("id author %s", EngineAuthor);
+   option_list();
+   send("uciok");
+}
+
+static void command_ucinewgame(const char *, const char *, bool idle) {
+   if (idle && Init) {
+      init();
+      trans_clear(Trans);
+   } else if (idle) {
+      init_syzygy();
+      init_threads();
+   }
+}
+
+static void command_bench(const char *, const char args[], bool idle) {
+   if (!idle) return;
+   init();
+   loop_bench(args);
+}
+
+static void command_d(const char *, const char *, bool idle) {
+   if (idle && PositionRefused) {
+      send("info string no position: the last position command was refused");
+   } else if (idle) {
+      tools_display(SearchInput.board);
+   }
+}
+
+// One command: its name, whether it changes what the helpers of the last
+// search share (then, while idle, it waits for them first; isready answers
+// at once, quit ends them by itself), and what runs it.
+struct command_t {
+   const char * name;
+   bool shares;
+   void (* run)(const char line[], const char args[], bool idle);
+};
+
+static constexpr command_t Commands[] = {
+   { "debug", false, command_debug },
+   { "go", true, command_go },
+   { "isready", false, command_isready },
+   { "ponderhit", false, command_ponderhit },
+   { "position", true, command_position },
+   { "quit", false, command_quit },
+   { "setoption", true, command_setoption },
+   { "stop", false, command_stop },
+   { "uci", false, command_uci },
+   { "ucinewgame", true, command_ucinewgame },
+   { "bench", true, command_bench },
+   { "d", false, command_d },
+};
 
 void loop_step() {
 
@@ -228,111 +299,19 @@ void loop_step() {
    // the command is the first word
    const int length = my_word_length(line);
    const char * args = my_skip_blanks(line + length);
-   auto command_is = [line, length](const char command[]) { return my_word_is(line, length, command); };
 
-   bool idle = !Searching && !Delay;
+   const bool idle = !Searching && !Delay;
 
-   // the helpers of the last search may still be leaving it: a command that
-   // changes what they share waits for them (isready does not: it answers at
-   // once; quit ends them by itself)
-   const bool shares = command_is("go") || command_is("position") || command_is("setoption") || command_is("ucinewgame") || command_is("bench");
-   if (idle && shares) search_threads_wait();
-
-   if (command_is("debug")) {
-
-      // ignored: the engine has no debug output
-
-   } else if (command_is("go")) {
-
-      if (idle) {
-         init();
-         parse_go(line);
-      }
-
-   } else if (command_is("isready")) {
-
-      // a change of the options waits for the next command while helpers wind down
-      if (idle && !search_threads_busy()) init();
-      send("readyok");
-
-   } else if (command_is("ponderhit")) {
-
-      if (Searching) {
-         // the search now runs under its time limits and reports by itself
-         Infinite = false;
-         SearchInput.infinite = false;
-      } else if (Delay) {
-         send_best_move();
-         Delay = false;
-      }
-
-   } else if (command_is("position")) {
-
-      if (idle) {
-         init();
-         parse_position(line);
-      }
-
-   } else if (command_is("quit")) {
-
-      // a search in progress ends on every thread before the process does
-      search_threads_end();
-      my_exit(EXIT_SUCCESS);
-
-   } else if (command_is("setoption")) {
-
-      if (idle) parse_setoption(args);
-
-   } else if (command_is("stop")) {
-
-      if (Searching) {
-         Thread.info.stop_requested = true;
-         Infinite = false;
-      } else if (Delay) {
-         send_best_move();
-         Delay = false;
-      }
-
-   } else if (command_is("uci")) {
-
-      send("id name %s", EngineName);
-      send("id author %s", EngineAuthor);
-
-      option_list();
-
-      send("uciok");
-
-   } else if (command_is("ucinewgame")) {
-
-      if (idle && Init) {
-         init();
-         trans_clear(Trans);
-      } else if (idle) {
-         init_syzygy();
-         init_threads();
-      }
-
-   } else if (command_is("bench")) {
-
-      if (idle) {
-         init();
-         loop_bench(args);
-      }
-
-   } else if (command_is("d")) {
-
-      if (idle && PositionRefused) {
-         send("info string no position: the last position command was refused");
-      } else if (idle) {
-         tools_display(SearchInput.board);
-      }
-
-   } else {
-
-      char text[48];
-      my_string_quote(text, int(sizeof(text)), line, length);
-      send("info string unknown command %s", text);
+   for (const command_t & command : Commands) {
+      if (!my_word_is(line, length, command.name)) continue;
+      if (idle && command.shares) search_threads_wait();
+      command.run(line, args, idle);
+      return;
    }
+
+   char text[48];
+   my_string_quote(text, int(sizeof(text)), line, length);
+   send("info string unknown command %s", text);
 }
 
 void event() {
@@ -342,125 +321,15 @@ void event() {
    }
 }
 
-// The transposition table at the size "Hash" asks for, made anew (empty)
-// when that size changed. A size the system cannot give is refused with a
-// message: the table keeps its size and entries (the first table takes the
-// default size instead; only that one failing is fatal), and "Hash" is set
-// back to the size in use, so that the uci listing shows it and setting
-// the refused size again tries again.
-static void init_hash() {
-
-   uint64_t positions = init_trans_positions(option_get_int("Hash"));
-
-   if (Init && positions == Applied.trans_positions) return;
-
-   if (!trans_alloc_try(Trans, positions)) {
-
-      if (!Init) {
-         uint64_t fallback = init_trans_positions(atoi(option_get_initial("Hash")));
-         if (fallback == positions || !trans_alloc_try(Trans, fallback)) {
-            my_fatal("init_hash(): no memory for %llu MB of entries\n", (unsigned long long) (fallback >> 16));
-         }
-         Applied.trans_positions = fallback;
-      }
-
-      // 2^16 positions of 16 bytes make a megabyte
-      unsigned long long kept = (unsigned long long) (Applied.trans_positions >> 16);
-
-      send("info string Hash: no memory for a table of %llu MB; the table has %llu MB",
-           (unsigned long long) (positions >> 16), kept);
-
-      char value[32];
-      snprintf(value, sizeof(value), "%llu", kept);
-      option_set("Hash", value);
-
-      return;
-   }
-
-   Applied.trans_positions = positions;
-}
-
-// The evaluation built for the current weights, rebuilt when one changed.
-static void init_weights() {
-
-   int weights[WeightOptionNb];
-   bool changed = !Init;
-
-   for (int i = 0; i < WeightOptionNb; i++) {
-      weights[i] = option_get_weight(WeightOptions[i]);
-      if (weights[i] != Applied.weights[i]) changed = true;
-   }
-
-   if (!changed) return;
-
-   init_eval();
-   for (int i = 0; i < WeightOptionNb; i++) Applied.weights[i] = weights[i];
-
-   if (Init) {
-      // the position's piece-square sums and the stored scores were made with the old weights
-      board_t * board = SearchInput.board;
-      board->pst_opening = board_opening(board);
-      board->pst_endgame = board_endgame(board);
-      trans_clear(Trans);
-   }
-}
-
-void init() {
-
-   // the endgame tables follow "SyzygyPath", the helpers "Threads", whenever they change
-   init_syzygy();
-   init_threads();
-
-   // 1. to 3. the transposition table from "Hash"
-   init_hash();
-
-   // 4. the evaluation caches and weights
-   init_weights();
-
-   Init = true;
-}
-
-void init_eval() {
-
-   pawn_init();
-   material_init();
-   pst_init();
-   eval_init();
-
-   // every thread's cache entries were weighed with the weights before
-   search_threads_clear_caches();
-}
-
-void init_threads() {
-
-   // the pool changes only when the count does
-   search_threads_set(option_get_int("Threads"));
-}
-
-void init_syzygy() {
-
-   if (syzygy_available()) syzygy_load(option_get_string("SyzygyPath"));
-}
-
-uint64_t init_trans_positions(int hash) {
-
-   // 1. the table size in megabytes, brought within bounds
-   if (hash < HashMin) hash = HashMin;
-   if (hash > HashMax) hash = HashMax;
-
-   uint64_t bytes = uint64_t(hash) << 20;
-
-   // 2. the smallest power of two above the byte count
-   uint64_t p = 1;
-   while (p <= bytes) p *= 2;
-
-   // 3. p / 32 entries of 16 bytes: the largest power of two of bytes within the Hash size
-   return p / 32;
-}
-
 void get(char string[], int size) {
 
-   if (my_file_read_line(stdin, string, size)) return;
+   bool too_long = false;
+
+   if (my_file_read_line(stdin, string, size, &too_long)) {
+      // nothing of it is run: a piece of a command could be any other command
+      if (too_long) send("info string a line of more than %d bytes was ignored", size - 1);
+      return;
+   }
 
    // end of input during a search: the search ends as by stop and sends its
    // best move; the next read, with no search running, ends the process
@@ -479,23 +348,4 @@ void get(char string[], int size) {
 
    search_threads_end();
    my_exit(EXIT_SUCCESS);
-}
-
-void send(const char format[], ...) {
-
-   // one byte for the newline, which replaces the terminating zero
-   char string[SendSize];
-
-   va_list ap;
-   va_start(ap, format);
-   int length = vsnprintf(string, SendSize, format, ap);
-   va_end(ap);
-
-   if (length < 0) length = 0;
-   if (length > SendSize - 1) length = SendSize - 1; // longer output is cut
-
-   string[length] = '\n';
-
-   // a single write, so a line never reaches the interface in parts
-   fwrite(string, 1, size_t(length) + 1, stdout);
 }

@@ -16,9 +16,9 @@
 #include <cstring>
 #include <string>
 
+#include "base/util.h"
 #include "eval/eval.h"
-#include "frontend/protocol.h"
-#include "frontend/util.h"
+#include "frontend/init.h"
 #include "movegen/move_legal.h"
 #include "movegen/perft.h"
 #include "position/board.h"
@@ -260,7 +260,7 @@ int tools_command(int argc, char * argv[]) {
    if (tool == nullptr) return tools_usage_error(nullptr, "unknown argument \"%s\"", argv[0]);
 
    // the static tables the dialogue builds at start-up; the tools print no banner
-   loop_startup();
+   init_tables();
 
    return tool->run(argc - 1, argv + 1);
 }

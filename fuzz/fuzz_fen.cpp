@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "frontend/util.h"
+#include "base/util.h"
 #include "fuzz/fuzz_support.h"
 #include "movegen/perft.h"
 #include "position/board.h"

@@ -4,12 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "frontend/option.h"
+#include "base/option.h"
+#include "base/util.h"
 #include "frontend/parse.h"
 #include "frontend/protocol.h"
-#include "frontend/util.h"
 #include "fuzz/fuzz_support.h"
 #include "position/fen.h"
+#include "search/dialogue.h"
 #include "search/search.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {

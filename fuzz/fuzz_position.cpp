@@ -7,10 +7,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include "base/util.h"
 #include "frontend/parse.h"
-#include "frontend/util.h"
-#include "position/fen.h"
 #include "fuzz/fuzz_support.h"
+#include "position/fen.h"
 #include "search/search.h"
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {

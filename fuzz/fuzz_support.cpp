@@ -7,7 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "frontend/option.h"
+#include "base/option.h"
+#include "frontend/init.h"
 #include "frontend/protocol.h"
 #include "search/search.h"
 
@@ -35,17 +36,17 @@ void fuzz_search(const board_t * board, int depth) {
    board_copy(SearchInput.board, board);
 
    search_clear();
-   SearchInput.depth_limited = true;
-   SearchInput.depth_limit = depth;
+   SearchInput.limits.depth_limited = true;
+   SearchInput.limits.depth_limit = depth;
    Thread.info.poll_input = false;
 
    // A time limit of 0 is always past and the first iteration is let give
    // way at once, so the search stops at its first check: short even in a
    // made-up position where depth 1 takes millions of nodes, and the same on
    // every run.
-   SearchInput.time_limited = true;
-   SearchInput.soft_time_limit = 0.0;
-   SearchInput.hard_time_limit = 0.0;
+   SearchInput.limits.time_limited = true;
+   SearchInput.limits.soft_time_limit = 0.0;
+   SearchInput.limits.hard_time_limit = 0.0;
    Thread.info.give_way_nodes = 0;
 
    search();

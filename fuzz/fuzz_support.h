@@ -4,7 +4,7 @@
 #ifndef QUORVIL_FUZZ_FUZZ_SUPPORT_H
 #define QUORVIL_FUZZ_FUZZ_SUPPORT_H
 
-#include "frontend/util.h"
+#include "base/util.h"
 #include "position/board.h"
 
 // Builds every table once, as the program does at start-up, and sends the

@@ -56,6 +56,7 @@ void board_clear(board_t * board) {
    board->castle_rook[2] = H8;
    board->castle_rook[3] = A8;
    board->chess960 = false;
+   board->ply_base = 0;
 }
 
 void board_copy(board_t * dst, const board_t * src) {
@@ -67,6 +68,12 @@ void board_copy(board_t * dst, const board_t * src) {
    // without the 32 KB of an unused stack
    std::memcpy(dst, src, offsetof(board_t, key_stack));
    std::memcpy(dst->key_stack, src->key_stack, size_t(src->stack_size) * sizeof(src->key_stack[0]));
+}
+
+void board_set_move_number(board_t * board, int number) {
+   assert(board != nullptr);
+   assert(number >= 1 && number <= BoardMoveNumberMax);
+   board->ply_base = 2 * (number - 1) + (board->turn == Black ? 1 : 0) - board->stack_size;
 }
 
 bool board_castle_is_ok(const board_t * board, int index) {
@@ -220,6 +227,7 @@ const char * board_init_list(board_t * board) {
    if (board->reversible_plies > SetupClockMax) board->reversible_plies = SetupClockMax;
    for (int i = 0; i < board->reversible_plies; i++) board->key_stack[i] = 0;
    board->stack_size = board->reversible_plies;
+   board_set_move_number(board, 1);
 
    // 5. keys
    board->key = hash_key(board);

@@ -31,6 +31,9 @@ constexpr int MaxHeight = 256;
 // 100 already means a draw by the fifty-move rule, and the cap leaves
 // StackSize - SetupClockMax entries of key stack for the moves played later.
 constexpr int SetupClockMax = 1024;
+// The largest full-move number a board takes at set-up: its plies, with
+// every move a key stack holds after it, stay far inside an int.
+constexpr int BoardMoveNumberMax = 999999999;
 // Room on the key stack that every caller playing moves on a set-up board
 // may rely on: game moves plus search plies must stay within it.
 constexpr int StackRoomMin = StackSize - SetupClockMax;
@@ -63,6 +66,10 @@ struct board_t {
    uint64_t castle_empty[CastleNb]; // per right, the squares the king and rook cross or reach, but their own
    uint8_t castle_mask[256]; // per square, the rights that survive a move from or to it
    bool chess960; // castles are written and read as the king taking its own rook
+   // the game's ply (0 with White to move at move 1) less stack_size: every
+   // move and null move pushes one key, so making and unmaking keep the ply
+   // without touching this field; only a cut of the key stack moves it
+   int ply_base;
    uint64_t key_stack[StackSize]; // keys of earlier positions, oldest first
 };
 
@@ -85,6 +92,10 @@ inline constexpr board_pawn_bits_t BoardPawnBits = [] {
 inline int board_pawn_bit(int square, int colour) { return BoardPawnBits.bit[colour][square]; }
 // The colour_bits bit of a square.
 inline uint64_t board_square_bit(int square) { return uint64_t(1) << SquareTo64[square]; }
+// The game's ply: 0 with White to move at move 1, 1 with Black to move, 2 at move 2 ...
+inline int board_game_ply(const board_t * board) { return board->ply_base + board->stack_size; }
+// The full-move number of the position, as a FEN writes it (1 and up).
+inline int board_move_number(const board_t * board) { return board_game_ply(board) / 2 + 1; }
 // Keys the key stack can still take.
 inline int board_stack_room(const board_t * board) { return StackSize - board->stack_size; }
 // The right a castle uses, from the king's target (g- or c-file, rank of its colour): 0..3.
@@ -103,9 +114,12 @@ void board_clear(board_t * board);
 // Copies the position: every field, and the key stack up to its size.
 void board_copy(board_t * dst, const board_t * src);
 
-// Builds lists, counts, bits, sums, key stack and keys from a filled mailbox: null, or
+// Builds lists, counts, bits, sums, key stack and keys (move number 1) from a filled mailbox: null, or
 // why the board cannot be played (it is then not a board to use).
 const char * board_init_list(board_t * board);
+// Sets the full-move number of the position (1 and up; the side to move and
+// the key stack as they are): the moves made later count on from it.
+void board_set_move_number(board_t * board, int number);
 // Whether the right's king and rook stand where the right needs them: the king on its colour's
 // first rank and the rook of castle_rook on that rank on the right's side of it.
 bool board_castle_is_ok(const board_t * board, int index);

@@ -1,7 +1,8 @@
 // fen.cpp: FEN reading and writing. The reader refuses only a board that
-// cannot be played and reads the rest as the engines a user would pick
-// instead read it: missing trailing fields, odd castling text and an
-// en-passant square no pawn can take on do not stop it.
+// cannot be played and is lenient about the rest (missing trailing fields,
+// odd castling text, an en-passant square no pawn can take on): interfaces
+// and hand-made test files send such FENs, and a position that can be
+// played is better played than refused over text that changes nothing.
 
 #include "position/fen.h"
 
@@ -9,7 +10,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "frontend/util.h"
+#include "base/util.h"
 #include "position/square.h"
 
 const char * const StartFen = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
@@ -191,6 +192,16 @@ static int fen_ep_square(const board_t * board, const char field[], int length) 
    return SquareNone;
 }
 
+// The number the digits at the front of the field spell, 0 without any;
+// past 999999999 it stops growing (no count of the board needs more).
+static int fen_number(const char field[], int length) {
+   int number = 0;
+   for (int p = 0; p < length && field[p] >= '0' && field[p] <= '9'; p++) {
+      if (number < 100000000) number = number * 10 + (field[p] - '0');
+   }
+   return number;
+}
+
 bool board_read_fen(board_t * board, const char fen[], bool chess960, char error[]) {
    assert(board != nullptr);
    assert(fen != nullptr);
@@ -233,34 +244,27 @@ bool board_read_fen(board_t * board, const char fen[], bool chess960, char error
    // 5. en-passant square, kept only when a pawn of the side to move can take
    board->ep_square = fen_ep_square(board, fields.text[3], fields.length[3]);
 
-   // 6. reversible-ply clock, 0 unless the field begins with digits; the
-   // full-move number and anything after are ignored. Huge values saturate
-   // here; set-up then caps them, as any clock above 100 already means a draw.
-   int clock = 0;
-   for (int p = 0; p < fields.length[4] && fields.text[4][p] >= '0' && fields.text[4][p] <= '9'; p++) {
-      if (clock < 100000000) clock = clock * 10 + (fields.text[4][p] - '0');
-   }
-   board->reversible_plies = clock;
+   // 6. reversible-ply clock, 0 unless the field begins with digits; anything
+   // after the full-move number is ignored. Huge values saturate here; set-up
+   // then caps them, as any clock above 100 already means a draw.
+   board->reversible_plies = fen_number(fields.text[4], fields.length[4]);
 
    // 7. the lists, keys and the tests of a playable position
    const char * illegal = board_init_list(board);
    if (illegal != nullptr) return fen_refuse(error, "%s", illegal);
 
+   // 8. the full-move number, 1 unless the field begins with digits other than 0
+   int number = fen_number(fields.text[5], fields.length[5]);
+   if (number < 1) number = 1;
+   if (number > BoardMoveNumberMax) number = BoardMoveNumberMax;
+   board_set_move_number(board, number);
+
    return true;
 }
 
-// Reads the FEN; text the engine cannot play is fatal.
-static void fen_read_or_die(board_t * board, const char fen[], bool chess960) {
-   char error[FenErrorSize];
-   if (!board_read_fen(board, fen, chess960, error)) my_fatal("board_from_fen(): %s\n", error);
-}
-
 void board_from_fen(board_t * board, const char fen[]) {
-   fen_read_or_die(board, fen, false);
-}
-
-void board_from_fen_chess960(board_t * board, const char fen[]) {
-   fen_read_or_die(board, fen, true);
+   char error[FenErrorSize];
+   if (!board_read_fen(board, fen, false, error)) my_fatal("board_from_fen(): %s\n", error);
 }
 
 bool board_to_fen(const board_t * board, char string[], int size) {
@@ -317,9 +321,9 @@ bool board_to_fen(const board_t * board, char string[], int size) {
       pos += 2;
    }
 
-   // 6. clocks: the full-move number is not tracked
+   // 6. clocks
    string[pos++] = ' ';
-   std::snprintf(&string[pos], size_t(size - pos), "%d 1", board->reversible_plies);
+   std::snprintf(&string[pos], size_t(size - pos), "%d %d", board->reversible_plies, board_move_number(board));
 
    // 7.
    return true;

@@ -8,8 +8,9 @@
 // The start position (defined with the command loop, which sets it up first).
 extern const char * const StartFen;
 
-// Smallest buffer board_to_fen writes into.
-constexpr int FenSize = 92;
+// Smallest buffer board_to_fen writes into: the longest board field, the
+// rights and en passant, a clock of 4 digits and a move number of 10.
+constexpr int FenSize = 100;
 
 // The fields of a FEN: placement, side, castling, en passant and the two move counters.
 constexpr int FenFieldNb = 6;
@@ -28,9 +29,7 @@ constexpr int FenErrorSize = 128;
 bool board_read_fen(board_t * board, const char fen[], bool chess960, char error[]);
 // Sets the board to the position of the FEN text; a FEN board_read_fen refuses is fatal.
 void board_from_fen(board_t * board, const char fen[]);
-// As board_from_fen, the castling field read as Chess960 gives it (Shredder-FEN or X-FEN).
-void board_from_fen_chess960(board_t * board, const char fen[]);
-// Writes the board as FEN, castling in X-FEN; false (nothing written) when size < 92.
+// Writes the board as FEN, castling in X-FEN, with its full-move number; false (nothing written) when size < FenSize.
 bool board_to_fen(const board_t * board, char string[], int size);
 
 #endif // !defined QUORVIL_POSITION_FEN_H

@@ -2,7 +2,7 @@
 
 #include "position/random.h"
 
-#include "frontend/util.h"
+#include "base/util.h"
 
 // Fixed data. Apart from the four values that the self-check and the
 // published layout pin down (slots 0, 1, 779 and 780), the keys come from a

@@ -11,9 +11,9 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "frontend/protocol.h"
-#include "frontend/util.h"
+#include "base/util.h"
 #include "position/fen.h"
+#include "search/dialogue.h"
 #include "search/search.h"
 #include "search/thread.h"
 #include "search/trans.h"
@@ -108,26 +108,28 @@ void bench_position(int index, int depth, bench_result_t * result) {
    assert(depth >= 1 && depth < MaxDepth);
    assert(result != nullptr);
 
-   // every position starts from an empty table and fresh search records
-   // (the search clears killers and history itself)
+   // every position starts from an empty table (the helpers of the search
+   // before it have left: see below)
+   assert(!search_threads_busy());
    trans_clear(Trans);
-   search_clear();
    board_from_fen(SearchInput.board, BenchFens[index]);
 
-   SearchInput.depth_limited = true;
-   SearchInput.depth_limit = depth;
-   Thread.info.poll_input = false; // no input is read: at its end it would end the process
+   search_limits_t limits[1];
+   search_limits_clear(limits);
+   limits->depth_limited = true;
+   limits->depth_limit = depth;
 
    int saved = bench_silence();
    double start = now_real();
 
+   // no input is read: at its end it would end the process
    Searching = true;
-   search();
+   search_start(limits, false);
+   Searching = false;
+
    // the helpers leave before the next position (or the caller) clears the
    // table and rewrites the board they start from
    search_threads_wait();
-   search_update_current();
-   Searching = false;
 
    double time = now_real() - start;
    bench_restore(saved);

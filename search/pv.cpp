@@ -5,7 +5,6 @@
 #include <cassert>
 
 #include "position/move.h"
-#include "search/search.h"
 
 bool pv_is_ok(const uint16_t pv[]) {
 

@@ -8,14 +8,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "frontend/option.h"
-#include "frontend/protocol.h"
-#include "frontend/util.h"
+#include "base/option.h"
+#include "base/util.h"
 #include "movegen/move_legal.h"
 #include "movegen/sort.h"
 #include "position/board.h"
 #include "position/list.h"
 #include "position/move.h"
+#include "search/dialogue.h"
 #include "search/pv.h"
 #include "search/search_full.h"
 #include "search/strength.h"
@@ -43,16 +43,27 @@ static constexpr int RepetitionLookBack = 100;
 search_input_t SearchInput;
 search_best_t SearchLines[ListSize];
 
+void (* SearchServeInput)() = nullptr;
+bool Searching;
+
 // The MultiPV lines as the interface shows them now (main thread, MultiPV
 // above 1): the last block of lines sent, with line 1 replaced by each later
 // multipv 1 line. Lines 2 and beyond keep the depth and score they were sent
 // with until their iteration sends them anew.
 static search_best_t SearchShown[ListSize];
 static int SearchShownCount;
+// The lines the interface asked for ("MultiPV" within the root moves): a
+// level may find more to choose from, but shows no more than these.
+static int SearchShownMax;
 
 static void search_make_room(board_t * board);
 static void search_restrict_root(list_t * list, const list_t * allowed);
 static void search_iterate();
+static void search_iterate_setup();
+static void search_iteration(int depth);
+static void search_multipv(int depth);
+static bool search_iteration_end(int depth);
+static void search_end(bool stopped);
 static void search_fall_back();
 static void search_helper_iterate();
 static void search_line(int line, int depth);
@@ -65,18 +76,26 @@ static void search_limit_countdown();
 
 void search_clear() {
 
+   // the helpers read the limits: none may be inside a search
+   assert(!search_threads_busy());
+
    // SearchInput: the limits (the board and its root moves are kept)
-   SearchInput.infinite = false;
-   SearchInput.depth_limited = false;
-   SearchInput.depth_limit = 0;
-   SearchInput.time_limited = false;
-   SearchInput.soft_time_limit = 0.0;
-   SearchInput.hard_time_limit = 0.0;
-   SearchInput.node_limited = false;
-   SearchInput.node_limit = 0;
-   list_clear(SearchInput.search_moves);
+   search_limits_clear(&SearchInput.limits);
 
    search_clear_thread();
+}
+
+void search_limits_clear(search_limits_t * limits) {
+
+   limits->infinite = false;
+   limits->depth_limited = false;
+   limits->depth_limit = 0;
+   limits->time_limited = false;
+   limits->soft_time_limit = 0.0;
+   limits->hard_time_limit = 0.0;
+   limits->node_limited = false;
+   limits->node_limit = 0;
+   list_clear(limits->search_moves);
 }
 
 void search_clear_thread() {
@@ -284,7 +303,7 @@ static void search_show_best() {
    while (from < count && SearchShown[from].move != best->move) from++;
 
    if (from == count) {
-      if (count < Thread.root.line_count) {
+      if (count < SearchShownMax) {
          SearchShownCount = count + 1;
       } else {
          from = count - 1; // the last line makes room
@@ -340,23 +359,23 @@ void search_check() {
    // 3. the command lines that arrived meanwhile (stop, ponderhit, isready,
    // quit); helpers that made way for them go on
    if (Thread.info.poll_input) {
-      event();
+      if (SearchServeInput != nullptr) SearchServeInput();
       search_threads_resume();
    }
 
    // 4. limits
-   if (SearchInput.depth_limited && Thread.root.depth > SearchInput.depth_limit) {
+   if (SearchInput.limits.depth_limited && Thread.root.depth > SearchInput.limits.depth_limit) {
       Thread.root.stop_pending = true;
    }
 
    bool time_up = false;
 
-   if (SearchInput.time_limited && Thread.current.elapsed >= SearchInput.hard_time_limit) {
+   if (SearchInput.limits.time_limited && Thread.current.elapsed >= SearchInput.limits.hard_time_limit) {
       time_up = true;
    }
 
-   if (SearchInput.time_limited
-    && Thread.current.elapsed >= SearchInput.soft_time_limit
+   if (SearchInput.limits.time_limited
+    && Thread.current.elapsed >= SearchInput.limits.soft_time_limit
     && !Thread.root.score_dropped
     && !Thread.root.score_dropped_before
     && Thread.root.move_index == 0) {
@@ -368,7 +387,7 @@ void search_check() {
    if (time_up || nodes_up) Thread.root.stop_pending = true;
 
    // 5. abandon the search from here, whatever the depth
-   bool stop = Thread.info.stop_requested || (Thread.root.stop_pending && !SearchInput.infinite);
+   bool stop = Thread.info.stop_requested || (Thread.root.stop_pending && !SearchInput.limits.infinite);
 
    // The first iteration runs to its end, except one that has run far longer
    // than an ordinary depth 1: in a position thick with captures and checks
@@ -379,10 +398,10 @@ void search_check() {
    // A node limit needs no such wait: it ends the first iteration as soon
    // as a root move has been searched, the same way on every run.
    if (!Thread.info.stop_allowed) {
-      bool hard_up = SearchInput.time_limited && Thread.current.elapsed >= SearchInput.hard_time_limit;
-      stop = (nodes_up && !SearchInput.infinite && Thread.best.move != MoveNone)
+      bool hard_up = SearchInput.limits.time_limited && Thread.current.elapsed >= SearchInput.limits.hard_time_limit;
+      stop = (nodes_up && !SearchInput.limits.infinite && Thread.best.move != MoveNone)
           || (search_node_count() >= Thread.info.give_way_nodes
-           && (Thread.info.stop_requested || (hard_up && !SearchInput.infinite)));
+           && (Thread.info.stop_requested || (hard_up && !SearchInput.limits.infinite)));
    }
 
    if (stop) longjmp(Thread.info.abort_point, 1);
@@ -398,13 +417,13 @@ void search_check_nodes() {
    if (!search_is_main()) return;
 
    // a searched root move can be reported: the helpers may spend the rest
-   if (Thread.best.move != MoveNone && SearchInput.node_limited) search_threads_open_budget();
+   if (Thread.best.move != MoveNone && SearchInput.limits.node_limited) search_threads_open_budget();
 
    if (!search_nodes_up()) return;
 
    Thread.root.stop_pending = true;
 
-   if (!SearchInput.infinite && (Thread.info.stop_allowed || Thread.best.move != MoveNone)) {
+   if (!SearchInput.limits.infinite && (Thread.info.stop_allowed || Thread.best.move != MoveNone)) {
       longjmp(Thread.info.abort_point, 1);
    }
 }
@@ -423,10 +442,10 @@ search_best_t * search_line_best() {
 // own count, with several the budget they share.
 static bool search_nodes_up() {
 
-   if (!SearchInput.node_limited) return false;
+   if (!SearchInput.limits.node_limited) return false;
    if (search_threads_searching() > 1) return Thread.info.budget_spent;
 
-   return search_node_count() >= SearchInput.node_limit;
+   return search_node_count() >= SearchInput.limits.node_limit;
 }
 
 // Brings the next check forward to the node limit, so that a fixed-node
@@ -435,7 +454,7 @@ static bool search_nodes_up() {
 // they share, and no thread searches nodes it was not granted.
 static void search_limit_countdown() {
 
-   if (!SearchInput.node_limited) return;
+   if (!SearchInput.limits.node_limited) return;
 
    if (search_threads_searching() > 1) {
       if (Thread.info.budget_spent) return;
@@ -452,7 +471,7 @@ static void search_limit_countdown() {
       return;
    }
 
-   int64_t left = SearchInput.node_limit - search_node_count();
+   int64_t left = SearchInput.limits.node_limit - search_node_count();
 
    if (left > 0 && left < Thread.info.check_countdown) Thread.info.check_countdown = int(left);
 }
@@ -465,29 +484,26 @@ void search() {
    // the deepest line of the search must fit on the key stack
    search_make_room(SearchInput.board);
 
-   // a limited rating, when the options ask for one, shortens the limits
-   strength_init();
-
    // 1. the legal root moves; with at most one, a short search will do
    gen_legal_moves(SearchInput.root_moves, SearchInput.board);
 
    if (SearchInput.root_moves->size < 2) {
-      SearchInput.depth_limited = true;
-      SearchInput.depth_limit = 4;
+      SearchInput.limits.depth_limited = true;
+      SearchInput.limits.depth_limit = 4;
    }
 
    // the moves of go searchmoves; a forced move above still counts as one,
    // while a root narrowed to one move by the interface is analysed in full
-   search_restrict_root(SearchInput.root_moves, SearchInput.search_moves);
+   search_restrict_root(SearchInput.root_moves, SearchInput.limits.search_moves);
 
    // of those, when the endgame tables know the root, the ones that hold
    // the best outcome; one left is as forced as a single legal move
    syzygy_search_init();
    Thread.root.tb_root = syzygy_rank_root(SearchInput.root_moves, SearchInput.board, &Thread.root.tb_value, &Thread.current.tb_hits);
 
-   if (Thread.root.tb_root && SearchInput.root_moves->size < 2 && list_is_empty(SearchInput.search_moves)) {
-      SearchInput.depth_limited = true;
-      SearchInput.depth_limit = 4;
+   if (Thread.root.tb_root && SearchInput.root_moves->size < 2 && list_is_empty(SearchInput.limits.search_moves)) {
+      SearchInput.limits.depth_limited = true;
+      SearchInput.limits.depth_limit = 4;
    }
 
    // 2. a stop from any depth comes back here; Thread.best holds the result.
@@ -496,17 +512,48 @@ void search() {
    // the main thread's search, whatever ended it, by themselves: the answer
    // goes out without waiting for them (search_threads_wait).
    if (setjmp(Thread.info.abort_point) != 0) {
-      search_threads_stop();
-      search_update_current();
-      search_fall_back();
-      strength_choose();
+      search_end(true);
       return;
    }
 
    search_iterate();
 
-   search_threads_stop();
+   search_end(false);
+}
+
+void search_start(const search_limits_t * limits, bool poll_input) {
+
+   // 1. the helpers of the last search have left it: what they share may change
+   search_threads_wait();
+
+   // 2. fresh records and the limits in force
+   search_clear();
+   SearchInput.limits = *limits;
+   Thread.info.poll_input = poll_input;
+
+   // 3. a limited rating thinks no longer than full strength would
+   strength_limits(&SearchInput.limits);
+
+   // 4.
+   search();
+
+   // 5. a limited rating plays the line it picks, and shows it last
    strength_choose();
+
+   search_update_current();
+}
+
+// The end of the main thread's search, by a stop (from any depth) or by its
+// own rules: the helpers are told to leave, and a stop before any root move
+// was searched still answers with a move.
+static void search_end(bool stopped) {
+
+   search_threads_stop();
+
+   if (stopped) {
+      search_update_current();
+      search_fall_back();
+   }
 }
 
 void search_helper() {
@@ -520,7 +567,7 @@ void search_helper() {
 
    // under a node limit a helper searches only nodes it was granted, once
    // the main thread has searched its first root move
-   if (SearchInput.node_limited) {
+   if (SearchInput.limits.node_limited) {
       search_threads_wait_budget();
       if (search_threads_stopping()) Thread.info.budget_spent = true;
       search_limit_countdown();
@@ -562,7 +609,20 @@ static void search_helper_iterate() {
 // Steps 3 and 4 of the search: set-up, then iterative deepening until a stop rule holds.
 static void search_iterate() {
 
-   // 3. set-up
+   // 3.
+   search_iterate_setup();
+
+   // 4. (after depth 63 the search ends also when infinite)
+   for (int depth = 1; depth < MaxDepth; depth++) {
+      search_iteration(depth);
+      if (search_iteration_end(depth)) break;
+   }
+}
+
+// Step 3 of the search: the main thread's records, the shared set-up, the
+// level and the lines, then the helpers' start.
+static void search_iterate_setup() {
+
    list_copy(Thread.root.moves, SearchInput.root_moves);
    board_copy(Thread.current.board, SearchInput.board);
 
@@ -572,8 +632,7 @@ static void search_iterate() {
    // no legal move: the game is over, and this line says how. The
    // iterations still run as for any root (each counts its root node) but
    // have nothing to report.
-   bool terminal = Thread.root.moves->size == 0;
-   if (terminal) {
+   if (Thread.root.moves->size == 0) {
       bool mated = search_root_mated();
       char wdl[48];
       wdl_text(wdl, int(sizeof(wdl)), mated ? -ValueMate : ValueDraw, SearchInput.board, true);
@@ -584,131 +643,165 @@ static void search_iterate() {
    sort_init(Thread.sort);
    search_full_init(Thread.root.moves, Thread.current.board);
 
+   // a limited rating, when the options ask for one: its budget, its lines
+   // to choose from, and the main thread alone, so that more threads do not
+   // make it stronger
+   const bool level = strength_init();
+
    // the MultiPV lines: any value below 1 (or not a number) finds one, any
-   // value beyond the root moves finds them all
-   int lines = option_get_int("MultiPV");
-   if (Strength.on && lines < Strength.lines) lines = Strength.lines;
+   // value beyond the root moves finds them all; a level finds at least its
+   // own, and shows no more than were asked for
+   int shown = option_get_int("MultiPV");
+   if (shown > Thread.root.moves->size) shown = Thread.root.moves->size;
+   if (shown < 1) shown = 1;
+
+   int lines = shown;
+   if (level && lines < Strength.lines) lines = Strength.lines;
    if (lines > Thread.root.moves->size) lines = Thread.root.moves->size;
    if (lines < 1) lines = 1;
+
    Thread.root.line_count = lines;
+   SearchShownMax = shown;
    SearchShownCount = 0;
 
    // more threads than processors: the main thread looks at the input more often
-   if (search_threads_count() > 1 && search_threads_crowded() && !Strength.on) {
+   if (search_threads_count() > 1 && search_threads_crowded() && !level) {
       Thread.info.check_interval = CrowdedCheckInterval;
       if (Thread.info.check_countdown > CrowdedCheckInterval) Thread.info.check_countdown = CrowdedCheckInterval;
    }
 
-   // the shared set-up is done: the helpers may start (and share a node
-   // limit). A limited rating searches alone, so that more threads do not
-   // make it stronger
-   search_threads_start(!Strength.on);
+   // the shared set-up is done: the helpers may start (and share a node limit)
+   search_threads_start(!level);
 
    search_limit_countdown();
+}
 
-   // 4. iterative deepening
-   for (int depth = 1; depth < MaxDepth; depth++) {
+// Steps 4.1 to 4.5: one iteration at the depth, its further MultiPV lines
+// and its summary.
+static void search_iteration(int depth) {
 
-      // 4.1
-      if (!terminal) send("info depth %d", depth);
-      search_threads_set_depth(0, depth);
+   const bool terminal = Thread.root.moves->size == 0;
 
-      // 4.2
+   // 4.1
+   if (!terminal) send("info depth %d", depth);
+   search_threads_set_depth(0, depth);
+
+   // 4.2
+   Thread.root.score_dropped = false;
+   Thread.root.move_changed = false;
+
+   // 4.3 a fresh copy: an abandoned iteration needs no clean-up
+   board_copy(Thread.current.board, SearchInput.board);
+
+   // 4.4 every root move gets an exact score at depth 1
+   search_full_root(Thread.root.moves, Thread.current.board, depth, depth == 1);
+
+   if (Thread.root.line_count > 1) search_multipv(depth);
+
+   // 4.5 the iteration summary
+   search_update_current();
+
+   if (!terminal) {
+      char tb_hits[32];
+      search_tb_hits_text(tb_hits, sizeof(tb_hits));
+
+      send("info depth %d seldepth %d time %.0f nodes %lld%s nps %.0f",
+           depth,
+           Thread.current.max_height,
+           Thread.current.elapsed * 1000.0,
+           (long long) search_node_count(),
+           tb_hits,
+           Thread.current.nodes_per_second);
+   }
+}
+
+// The further MultiPV lines of an iteration, then the lines asked for, best first.
+static void search_multipv(int depth) {
+
+   for (int line = 1; line < Thread.root.line_count; line++) search_line(line, depth);
+
+   search_sort_lines();
+
+   for (int line = 0; line < SearchShownMax; line++) search_send_line(&SearchLines[line], line + 1);
+
+   memcpy(SearchShown, SearchLines, size_t(SearchShownMax) * sizeof(SearchShown[0]));
+   SearchShownCount = SearchShownMax;
+}
+
+// Steps 4.6 to 4.11: the end of a completed iteration at the depth; whether
+// the search stops here.
+static bool search_iteration_end(int depth) {
+
+   // 4.6
+   Thread.info.stop_allowed = true;
+
+   // 4.7 an easy move: far better than any other at depth 1
+   const list_t * moves = Thread.root.moves;
+   if (depth == 1 && moves->size > 1 && moves->value[0] >= moves->value[1] + 150) {
+      Thread.root.easy_move = true;
+   }
+
+   // 4.8
+   if (depth > 1) {
+      Thread.root.score_dropped_before = Thread.root.score_dropped;
       Thread.root.score_dropped = false;
-      Thread.root.move_changed = false;
+   }
 
-      // 4.3 a fresh copy: an abandoned iteration needs no clean-up
-      board_copy(Thread.current.board, SearchInput.board);
+   // 4.9
+   Thread.root.previous_value = Thread.best.value;
 
-      // 4.4 every root move gets an exact score at depth 1
-      search_full_root(Thread.root.moves, Thread.current.board, depth, depth == 1);
+   // 4.10 stop conditions
+   const search_limits_t * limits = &SearchInput.limits;
 
-      // the further MultiPV lines, then all of them, best first
-      if (Thread.root.line_count > 1) {
+   if (limits->depth_limited && depth >= limits->depth_limit) {
+      Thread.root.stop_pending = true;
+   }
 
-         for (int line = 1; line < Thread.root.line_count; line++) search_line(line, depth);
+   if (limits->time_limited) {
 
-         search_sort_lines();
+      double elapsed = Thread.current.elapsed;
+      double soft = limits->soft_time_limit;
 
-         for (int line = 0; line < Thread.root.line_count; line++) search_send_line(&SearchLines[line], line + 1);
-
-         memcpy(SearchShown, SearchLines, size_t(Thread.root.line_count) * sizeof(SearchShown[0]));
-         SearchShownCount = Thread.root.line_count;
-      }
-
-      // 4.5 the iteration summary
-      search_update_current();
-
-      if (!terminal) {
-         char tb_hits[32];
-         search_tb_hits_text(tb_hits, sizeof(tb_hits));
-
-         send("info depth %d seldepth %d time %.0f nodes %lld%s nps %.0f",
-              depth,
-              Thread.current.max_height,
-              Thread.current.elapsed * 1000.0,
-              (long long) search_node_count(),
-              tb_hits,
-              Thread.current.nodes_per_second);
-      }
-
-      // 4.6
-      Thread.info.stop_allowed = true;
-
-      // 4.7 an easy move: far better than any other at depth 1
-      const list_t * moves = Thread.root.moves;
-      if (depth == 1 && moves->size > 1 && moves->value[0] >= moves->value[1] + 150) {
-         Thread.root.easy_move = true;
-      }
-
-      // 4.8
-      if (depth > 1) {
-         Thread.root.score_dropped_before = Thread.root.score_dropped;
-         Thread.root.score_dropped = false;
-      }
-
-      // 4.9
-      Thread.root.previous_value = Thread.best.value;
-
-      // 4.10 stop conditions
-      if (SearchInput.depth_limited && depth >= SearchInput.depth_limit) {
+      if (elapsed >= soft && !Thread.root.score_dropped_before) {
          Thread.root.stop_pending = true;
       }
 
-      if (SearchInput.time_limited) {
-
-         double elapsed = Thread.current.elapsed;
-         double soft = SearchInput.soft_time_limit;
-
-         if (elapsed >= soft && !Thread.root.score_dropped_before) {
-            Thread.root.stop_pending = true;
-         }
-
-         if (elapsed >= soft * 0.2 && Thread.root.easy_move) {
-            Thread.root.stop_pending = true;
-         }
-
-         if (elapsed >= soft * 0.6 && !Thread.root.score_dropped_before && !Thread.root.move_changed) {
-            Thread.root.stop_pending = true;
-         }
+      if (elapsed >= soft * 0.2 && Thread.root.easy_move) {
+         Thread.root.stop_pending = true;
       }
 
-      if (search_nodes_up()) Thread.root.stop_pending = true;
-
-      // a limited rating keeps the lines to choose from and spends its budget
-      if (Strength.on) {
-         strength_iteration_end();
-         search_limit_countdown();
-      }
-
-      // 4.11
-      if (Thread.info.stop_allowed
-       && (Thread.info.stop_requested || (Thread.root.stop_pending && !SearchInput.infinite))) {
-         break;
+      if (elapsed >= soft * 0.6 && !Thread.root.score_dropped_before && !Thread.root.move_changed) {
+         Thread.root.stop_pending = true;
       }
    }
 
-   // 5. (after depth 63 the search ends also when infinite)
+   if (search_nodes_up()) Thread.root.stop_pending = true;
+
+   // a limited rating keeps the lines to choose from and puts its budget in force
+   if (strength_iteration_end()) search_limit_countdown();
+
+   // 4.11
+   return Thread.info.stop_allowed
+       && (Thread.info.stop_requested || (Thread.root.stop_pending && !limits->infinite));
+}
+
+void search_show_played(const search_best_t * played) {
+
+   assert(search_is_main());
+
+   static search_best_t lines[ListSize];
+   int count = 0;
+
+   lines[count++] = *played;
+
+   for (int i = 0; i < SearchShownCount && count < SearchShownMax; i++) {
+      if (SearchShown[i].move != played->move) lines[count++] = SearchShown[i];
+   }
+
+   // the played line last: a reader of the last PV line before bestmove
+   // (a match runner, an evaluation bar) reads the move played
+   for (int i = 1; i < count; i++) search_send_line(&lines[i], i + 1);
+   search_send_line(&lines[0], 1);
 }
 
 // A first iteration stopped before any root move was searched answers with
@@ -812,5 +905,6 @@ static void search_make_room(board_t * board) {
    if (keep < 0) keep = 0;
 
    memmove(&board->key_stack[0], &board->key_stack[board->stack_size - keep], size_t(keep) * sizeof(board->key_stack[0]));
+   board->ply_base += board->stack_size - keep; // the game's ply stays
    board->stack_size = keep;
 }

@@ -8,8 +8,8 @@
 #include <csetjmp>
 #include <cstdint>
 
+#include "base/util.h"
 #include "eval/eval.h"
-#include "frontend/util.h"
 #include "movegen/sort.h"
 #include "position/board.h"
 #include "position/list.h"
@@ -37,11 +37,10 @@ inline bool depth_is_ok(int depth) { return depth >= -127 && depth < MaxDepth; }
 // Whether a height is in the range the search uses (assertions only).
 inline bool height_is_ok(int height) { return height >= 0 && height < MaxHeight; }
 
-// What the go command asks for. Shared by every thread: written only while
-// no search runs (and infinite by ponderhit, read by the main thread alone).
-struct search_input_t {
-   board_t board[1]; // the current position of the dialogue
-   list_t root_moves[1]; // the legal moves of board, generated at each search start
+// The limits in force for one search: what the time management made of a
+// go command's words (the clock turned into two time limits), a level's
+// share of them, or what a tool asks for. Written only by search_start.
+struct search_limits_t {
    bool infinite; // no stop by the search's own limits (infinite or ponder)
    bool depth_limited; // a depth limit applies
    int depth_limit; // the deepest iteration to complete
@@ -51,6 +50,14 @@ struct search_input_t {
    bool node_limited; // a node limit applies
    int64_t node_limit; // nodes after which the search stops at the next check
    list_t search_moves[1]; // the legal root moves go searchmoves allows; empty: all
+};
+
+// What the search is asked for. Shared by every thread: written only while
+// no search runs (and limits.infinite by ponderhit, read by the main thread alone).
+struct search_input_t {
+   board_t board[1]; // the current position of the dialogue
+   list_t root_moves[1]; // the legal moves of board, generated at each search start
+   search_limits_t limits; // the limits in force
 };
 
 // Run state of a search.
@@ -178,8 +185,20 @@ search_best_t * search_line_best();
 // The endgame-table hits of the current search by all threads (the tbhits of the info lines).
 int64_t search_tb_hits();
 
+// The one way into a search (go, bench, the tools): waits for the helpers of
+// the last search, clears the records, puts the limits in force (with a
+// level's share of them), searches SearchInput.board and, at a level, plays
+// and shows the line it picks. poll_input: the main thread serves input
+// while it searches (false for a tool, which reads none).
+void search_start(const search_limits_t * limits, bool poll_input);
+// The limits of a search with none: no time, depth or node limit, all root moves.
+void search_limits_clear(search_limits_t * limits);
 // Runs one search on SearchInput, helpers included; the result is in Thread.best.
+// search_start is the way in; a test may call it on records it has set itself.
 void search();
+// Sends a line as the last PV line of the search, numbered multipv 1, after
+// the lines still shown, moved down behind it, up to "MultiPV" (a level's played line).
+void search_show_played(const search_best_t * played);
 // A helper's part of the search: the same iterations on its own records until
 // the main thread's search ends (search_threads_stop).
 void search_helper();

@@ -7,10 +7,10 @@
 
 #include <cassert>
 
+#include "base/option.h"
+#include "base/util.h"
 #include "eval/eval.h"
 #include "eval/recog.h"
-#include "frontend/option.h"
-#include "frontend/util.h"
 #include "movegen/move_check.h"
 #include "movegen/move_legal.h"
 #include "movegen/rules.h"

@@ -13,8 +13,8 @@
 #include <cassert>
 #include <cstdint>
 
-#include "frontend/option.h"
-#include "frontend/util.h"
+#include "base/option.h"
+#include "base/util.h"
 #include "position/board.h"
 #include "search/search.h"
 #include "search/value.h"
@@ -30,15 +30,19 @@ struct strength_row_t {
    int cap; // centipawns: the most a chosen line may lose
 };
 
-// The levels, every 100 points, measured on the ruler at 1400 and 1800 and
-// against each other below it. At the bottom the pick does most of the
-// weakening and the budget grows slowly (levels 300 points apart, playing
-// each other, score what the Elo formula expects only with budgets 2.5 to
-// 4.5 apart); from 1800 on it doubles about every step, to about what full
-// strength searches at 60+0.6 at the maximum. Tolerance and cap fall as the
-// rating rises. From 2000 up the cap stays below a minor piece less the
-// positional play a search can see in it, so that no level from there on
-// gives a piece away to a one-move reply it has seen.
+// The levels, every 100 points. Depth is what a weaker player lacks first,
+// so the node budget sets most of a level's strength, a count rather than a
+// time so that a level plays alike on every machine. At the bottom the pick
+// does most of the weakening and the budget grows slowly: levels 300 points
+// apart score what the Elo formula expects of each other only with budgets
+// 2.5 to 4.5 apart. From 1800 on it doubles about every step, to about what
+// full strength searches at 60+0.6 at the maximum. Tolerance and cap fall as
+// the rating rises, so that stronger levels err less often and by less; from
+// 2000 up the cap stays below a minor piece less the positional play a search
+// can see in it, so that no level from there on gives a piece away to a
+// one-move reply it has seen. The figures are set by matches (at 1400 and
+// 1800 against a rated opponent, below that level against level), so a
+// changed row is measured again the same way.
 static constexpr strength_row_t StrengthRows[] = {
    { 1000,     4000, 4,  80, 480 },
    { 1100,     5300, 4,  72, 430 },
@@ -157,10 +161,10 @@ strength_t strength_level(int elo) {
    return level;
 }
 
-void strength_init() {
+bool strength_init() {
 
    Strength = strength_level(strength_option_elo());
-   if (!Strength.on) return;
+   if (!Strength.on) return false;
 
    // the pick's seed: fixed by "Strength Seed", then different for each
    // position of a game; else new for every search
@@ -173,21 +177,30 @@ void strength_init() {
       Strength.seed = strength_mix(strength_process_seed() ^ board->key);
    }
 
+   return true;
+}
+
+void strength_limits(search_limits_t * limits) {
+
+   const strength_t level = strength_level(strength_option_elo());
+   if (!level.on) return;
+
    // never longer than full strength would take, on any clock
-   if (SearchInput.time_limited) {
-      SearchInput.soft_time_limit *= Strength.time_share;
-      SearchInput.hard_time_limit *= Strength.time_share;
+   if (limits->time_limited) {
+      limits->soft_time_limit *= level.time_share;
+      limits->hard_time_limit *= level.time_share;
    }
 
    // a level thinks no longer while pondering or analysing than on its move:
    // the search ends at its budget and its move waits for stop or ponderhit
-   SearchInput.infinite = false;
+   limits->infinite = false;
 }
 
-void strength_iteration_end() {
+bool strength_iteration_end() {
 
-   assert(Strength.on);
    assert(search_is_main());
+
+   if (!Strength.on) return false;
 
    // 1. the lines of this iteration, best first (more than a level chooses
    // among when "MultiPV" asks for more)
@@ -205,14 +218,16 @@ void strength_iteration_end() {
 
    // 2. the budget, once a first iteration has scored every line: a
    // smaller node limit of the go command stays
-   if (!SearchInput.node_limited || SearchInput.node_limit > Strength.nodes) {
-      SearchInput.node_limited = true;
-      SearchInput.node_limit = Strength.nodes;
+   if (!SearchInput.limits.node_limited || SearchInput.limits.node_limit > Strength.nodes) {
+      SearchInput.limits.node_limited = true;
+      SearchInput.limits.node_limit = Strength.nodes;
    }
 
    // 3. a further iteration costs at least as much as all before it: once
    // half the budget is gone it could not end within it
    if (search_node_count() * 2 >= Strength.nodes) Thread.root.stop_pending = true;
+
+   return true;
 }
 
 int strength_pick(const int values[], int count, int tolerance, int cap, uint64_t draw) {
@@ -262,15 +277,23 @@ void strength_choose() {
 
    assert(search_is_main());
 
-   if (!Strength.on || Strength.line_count < 2) return;
+   if (!Strength.on) return;
 
-   int values[StrengthLinesMax];
-   for (int i = 0; i < Strength.line_count; i++) values[i] = Strength.line[i].value;
+   if (Strength.line_count >= 2) {
 
-   int pick = strength_pick(values, Strength.line_count, Strength.tolerance, Strength.cap, Strength.seed);
+      int values[StrengthLinesMax];
+      for (int i = 0; i < Strength.line_count; i++) values[i] = Strength.line[i].value;
 
-   // the best line is the search's own answer, which a deeper unfinished
-   // iteration may have improved on; another line is played with its PV,
-   // so that the ponder move is its reply
-   if (pick != 0) Thread.best = Strength.line[pick];
+      int pick = strength_pick(values, Strength.line_count, Strength.tolerance, Strength.cap, Strength.seed);
+
+      // the best line is the search's own answer, which a deeper unfinished
+      // iteration may have improved on; another line is played with its PV,
+      // so that the ponder move is its reply
+      if (pick != 0) Thread.best = Strength.line[pick];
+   }
+
+   // the last line shown is the one played, whatever the lines before it
+   // said (a search cut short in its first iteration may have sent a line
+   // moved down last)
+   if (Thread.best.move != MoveNone) search_show_played(&Thread.best);
 }

@@ -39,18 +39,23 @@ extern strength_t Strength;
 // The rating the options ask for: "UCI_Elo" under "UCI_LimitStrength", else
 // one that "Skill Level" below 20 maps to, else StrengthEloMax (full strength).
 int strength_option_elo();
-// Reads the options for the search about to start and applies a limited
-// rating to SearchInput: a share of its time limits, and no waiting for
-// stop when the budget is spent (the move is held back as usual).
-void strength_init();
+// Reads the options for the search starting (main thread, at its set-up):
+// whether a limited rating applies; then Strength holds its settings and seed.
+bool strength_init();
+// A limited rating's share of the limits in force, when the options ask for
+// one: a share of the time limits, and no waiting for stop once the budget
+// is spent (the move is held back as usual). The start of every search applies it.
+void strength_limits(search_limits_t * limits);
 // The settings of a limited search at the rating (on is false from StrengthEloMax up).
 strength_t strength_level(int elo);
-// The end of a completed iteration of a limited search: keeps its lines for
-// the pick, puts the node budget in force after the first one, and asks the
-// search to stop once the budget leaves no room for a further iteration.
-void strength_iteration_end();
-// The move a limited search plays, put into Thread.best with its line;
-// Thread.best as the search left it when it is the pick or no iteration completed.
+// The end of a completed iteration: at a limited rating (then true) keeps
+// its lines for the pick, puts the node budget in force after the first one,
+// and asks the search to stop once the budget leaves no room for a further
+// iteration; false at full strength.
+bool strength_iteration_end();
+// The move a limited search plays, put into Thread.best with its line, and
+// sent as the last PV line; Thread.best as the search left it when it is the
+// pick or no iteration left lines to choose from; nothing at full strength.
 void strength_choose();
 // The index of the line picked among count lines (best first) of the given
 // scores by a draw of 64 random bits: 0 .. count - 1.

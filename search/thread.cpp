@@ -13,10 +13,10 @@
 
 #include <sched.h>
 
+#include "base/util.h"
 #include "eval/eval.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
-#include "frontend/util.h"
 #include "position/board.h"
 #include "search/search.h"
 #include "search/trans.h"
@@ -41,7 +41,8 @@ struct thread_pool_t {
    int count = 1; // searching threads, main included (changed only while no search runs)
    int searching = 1; // the threads of the current search: count, or 1 when the main thread searches alone
    int generation = 0; // searches started; a helper starts one when it changes
-   int running = 0; // helpers still inside the current search
+   std::atomic<int> running { 0 }; // helpers still inside the current search (changed under mutex;
+                                   // read without it by search_threads_busy)
    int cache_date = 0; // times the evaluation weights changed (changed only while no search runs)
    bool quit = false; // the helpers end
    bool crowded = false; // more threads than processors (set with count)
@@ -192,6 +193,9 @@ void search_threads_set(int count) {
 
    // the table's writes announce themselves only while another thread may read them
    trans_set_concurrent(Trans, Pool->count > 1);
+   // and a large table's clear is shared out among as many threads
+   trans_set_fill_threads(Trans, Pool->count);
+   trans_set_busy_check(search_threads_busy);
 }
 
 int search_threads_count() {
@@ -244,14 +248,14 @@ void search_threads_start(bool helpers) {
 #endif
 
       // the main thread, which alone keeps the clock, needs the processors to stop in time
-      Pool->deadline_set = Pool->crowded && SearchInput.time_limited && !SearchInput.infinite;
+      Pool->deadline_set = Pool->crowded && SearchInput.limits.time_limited && !SearchInput.limits.infinite;
       if (Pool->deadline_set) {
-         auto limit = std::chrono::duration<double>(SearchInput.hard_time_limit);
+         auto limit = std::chrono::duration<double>(SearchInput.limits.hard_time_limit);
          Pool->deadline = std::chrono::steady_clock::now() + std::chrono::duration_cast<std::chrono::steady_clock::duration>(limit);
       }
 
       // the main thread's nodes of the set-up count against the budget too
-      Pool->budget = SearchInput.node_limited ? SearchInput.node_limit : 0;
+      Pool->budget = SearchInput.limits.node_limited ? SearchInput.limits.node_limit : 0;
       Pool->budget_open = false;
       Pool->granted.store(Thread.current.node_count, std::memory_order_relaxed);
       Thread.info.budget_nodes = Thread.current.node_count;
@@ -290,8 +294,8 @@ bool search_threads_busy() {
 
    if (Pool->count == 1) return false;
 
-   std::lock_guard<std::mutex> lock(Pool->mutex);
-   return Pool->running != 0;
+   // a helper leaves under the mutex, after its last access to what it shares
+   return Pool->running.load(std::memory_order_acquire) != 0;
 }
 
 bool search_threads_crowded() {
@@ -437,6 +441,9 @@ int64_t search_threads_node_count() {
    return sum;
 }
 
+// For the tests alone (declared in tests/support/engine.h, which checks that
+// the report counts every helper once): it reads a slot of the pool, which
+// this file alone sees.
 int64_t search_threads_node_count_of(int id) {
 
    assert(id >= 0 && id < Pool->count);

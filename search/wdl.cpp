@@ -10,7 +10,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "frontend/option.h"
+#include "base/option.h"
 #include "position/board.h"
 #include "position/piece.h"
 #include "search/value.h"

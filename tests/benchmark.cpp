@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include "eval/eval.h"
+#include "frontend/init.h"
 #include "frontend/protocol.h"
 #include "movegen/move_gen.h"
 #include "movegen/move_legal.h"
@@ -131,8 +132,8 @@ void BM_Search(benchmark::State & state) {
       trans_clear(Trans);
       search_clear();
       board_copy(SearchInput.board, &Boards[2]);
-      SearchInput.depth_limited = true;
-      SearchInput.depth_limit = 6;
+      SearchInput.limits.depth_limited = true;
+      SearchInput.limits.depth_limit = 6;
       Thread.info.poll_input = false;
       search();
       nodes += Thread.current.node_count;

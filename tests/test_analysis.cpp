@@ -12,7 +12,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frontend/option.h"
+#include "base/option.h"
 #include "frontend/parse.h"
 #include "movegen/move_legal.h"
 #include "position/board.h"
@@ -94,9 +94,9 @@ std::set<std::string> legal_moves(const char * position) {
 
 // MultiPV k: after every iteration, lines 1 .. min(k, legal moves) in a
 // block before the iteration summary, with distinct legal first moves and
-// scores best first; bestmove is the move of line 1. A value below 1
-// finds one line (a value that is not a number is refused and the one
-// before, -3 here, stays), and one line prints exactly what the
+// scores best first; bestmove is the move of line 1. A value outside
+// 1 .. 500 is held to the nearer bound with an info string (a value that is
+// not a number is refused and the one before, 1 here, stays), and one line prints exactly what the
 // default prints (no multipv field), as does a root with one line only.
 TEST(Analysis, MultiPvLines) {
 
@@ -135,6 +135,14 @@ TEST(Analysis, MultiPvLines) {
       const bool refused = !s.lines.empty() && s.lines.front().starts_with("info string setoption: MultiPV takes a whole number");
       EXPECT_EQ(refused, std::string(c.value) == "many");
       if (refused) s.lines.erase(s.lines.begin());
+      // one outside the range is held to it, and said so
+      const long long given = atoll(c.value);
+      const bool held = !s.lines.empty() && s.lines.front().starts_with("info string MultiPV: ");
+      EXPECT_EQ(held, !refused && (given < 1 || given > 500));
+      if (held) {
+         EXPECT_EQ(s.lines.front(), "info string MultiPV: " + std::string(c.value) + (given < 1 ? " is below 1; it is 1" : " is above 500; it is 500"));
+         s.lines.erase(s.lines.begin());
+      }
 
       if (c.lines == 1) {
          dialogue_search_t p = dialogue_search(&plain, { "ucinewgame", c.position, go });
@@ -458,30 +466,31 @@ TEST(Analysis, MoveOverheadLimits) {
       option_set("Move Overhead", c.overhead);
       parse_position(white_mated);
       parse_go(c.go);
-      EXPECT_TRUE(SearchInput.time_limited);
-      EXPECT_NEAR(SearchInput.soft_time_limit, c.soft, 1e-9);
-      EXPECT_NEAR(SearchInput.hard_time_limit, c.hard, 1e-9);
+      EXPECT_TRUE(SearchInput.limits.time_limited);
+      EXPECT_NEAR(SearchInput.limits.soft_time_limit, c.soft, 1e-9);
+      EXPECT_NEAR(SearchInput.limits.hard_time_limit, c.hard, 1e-9);
    }
 
    option_set("Move Overhead", "100");
 }
 
 // The same reserve seen in a dialogue: a reserve that takes the whole
-// clock leaves only the first iteration, whatever the depth limit asks.
+// clock leaves only the first iteration, whatever the depth limit asks. A
+// reserve above 10000 ms is held at 10000, which leaves half of a 20 s clock.
 TEST(Analysis, MoveOverheadInTheDialogue) {
 
-   struct case_t { const char * overhead; int depth; };
+   struct case_t { const char * overhead; int depth; const char * clock; };
    const case_t cases[] = {
-      { "1000", 3 }, { "0", 3 }, { "-5000", 3 }, { "junk", 3 }, // junk is refused: -5000 stays
-      { "19000", 1 }, { "10000000", 1 },
+      { "1000", 3, "20000" }, { "0", 3, "20000" }, { "-5000", 3, "20000" }, { "junk", 3, "20000" }, // -5000 is held at 0; junk is refused: 0 stays
+      { "9500", 1, "9000" }, { "10000", 1, "10000" }, { "19000", 1, "9000" }, { "19000", 3, "20000" }, { "10000000", 3, "20000" },
    };
 
    dialogue_t d;
    ASSERT_TRUE(dialogue_start_ready(&d, QUORVIL_BIN));
 
    for (const case_t & c : cases) {
-      SCOPED_TRACE(c.overhead);
-      dialogue_search_t s = dialogue_search(&d, { std::string("setoption name Move Overhead value ") + c.overhead, Start, "go wtime 20000 btime 20000 depth 3" });
+      SCOPED_TRACE(std::string(c.overhead) + " of " + c.clock);
+      dialogue_search_t s = dialogue_search(&d, { std::string("setoption name Move Overhead value ") + c.overhead, Start, std::string("go wtime ") + c.clock + " btime " + c.clock + " depth 3" });
       ASSERT_FALSE(s.best.empty());
       EXPECT_EQ(deepest(s), c.depth);
    }

@@ -25,6 +25,7 @@
 #include "position/move_do.h"
 #include "tests/support/board_check.h"
 #include "tests/support/dialogue.h"
+#include "tests/support/engine.h"
 #include "tests/support/random_play.h"
 
 namespace {
@@ -237,7 +238,7 @@ TEST(Chess960, CastlingRules) {
       { "uncovered by the rook, rook", "4k3/8/8/8/8/8/8/rR1K4 w Q - 0 1", "", "" },
       { "uncovered by the rook, queen", "4k3/8/8/8/8/8/8/qRK5 w Q - 0 1", "", "" },
       { "uncovered by the rook, bishop only", "4k3/8/8/8/8/8/8/bRK5 w Q - 0 1", "c1b1", "4k3/8/8/8/8/8/8/b1KR4 b - - 1 1" },
-      { "black, both wings", "rk5r/8/8/8/8/8/8/4K3 b ha - 0 1", "b8h8 b8a8", "r4rk1/8/8/8/8/8/8/4K3 w - - 1 1" },
+      { "black, both wings", "rk5r/8/8/8/8/8/8/4K3 b ha - 0 1", "b8h8 b8a8", "r4rk1/8/8/8/8/8/8/4K3 w - - 1 2" },
    };
    for (const rule_case_t & c : cases) {
       SCOPED_TRACE(std::string(c.name) + ": " + c.fen);

@@ -11,14 +11,14 @@
 #include <string>
 #include <vector>
 
+#include "base/option.h"
+#include "base/util.h"
 #include "eval/eval.h"
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "eval/pst.h"
 #include "eval/recog.h"
-#include "frontend/option.h"
-#include "frontend/protocol.h"
-#include "frontend/util.h"
+#include "frontend/init.h"
 #include "movegen/move_legal.h"
 #include "position/bitboard.h"
 #include "position/board.h"
@@ -28,11 +28,11 @@
 #include "position/move_do.h"
 #include "position/piece.h"
 #include "position/square.h"
+#include "search/search.h"
 #include "search/value.h"
 #include "tests/support/cache_pairs.h"
 #include "tests/support/dialogue.h"
 #include "tests/support/engine.h"
-#include "search/search.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // test_frontend.cpp: the system services, the option table and the UCI
 // dialogue of both executables (banner, uci listing, setoption, isready,
-// ignored lines, end of the process, fatal errors, Hash bounds, long lines),
+// ignored lines, end of the process, fatal errors, Hash bounds, long lines and odd bytes),
 // the command line's help and usage errors, and the AVX2 build's processor check.
 
 #include <gtest/gtest.h>
@@ -19,9 +19,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "frontend/option.h"
-#include "frontend/protocol.h"
-#include "frontend/util.h"
+#include "base/option.h"
+#include "base/util.h"
+#include "frontend/init.h"
 #include "tests/support/dialogue.h"
 
 namespace {
@@ -231,23 +231,41 @@ TEST(Util, StringSetOwnsACopy) {
    free(const_cast<char *>(holder));
 }
 
-TEST(Util, ReadLineSplitsLongLinesAndKeepsTheLastOne) {
+TEST(Util, ReadLineDropsLongLinesWholeAndBlanksControlBytes) {
+
+   // size 5 reads lines of at most 4 bytes; CRs before the newline do not count
+   const char raw[] = "abcdefghij\nshort\n\nabcd\nabcd\r\r\r\nab\0d\r\n\x01\tz\x7f\nab\rc\nlast without newline";
+   const std::string input(raw, sizeof(raw) - 1);
+   struct line_t { const char * text; bool too_long; };
+   const line_t expected[] = {
+      { "", true }, { "", true }, { "", false }, { "abcd", false }, { "abcd", false },
+      { "ab d", false }, { " \tz ", false }, { "ab c", false }, { "", true },
+   };
 
    FILE * file = tmpfile();
    ASSERT_NE(file, nullptr);
-   fputs("abcdefghij\nshort\n\nlast without newline", file);
+   ASSERT_EQ(fwrite(input.data(), 1, input.size(), file), input.size());
    rewind(file);
 
    char buffer[5];
-   std::vector<std::string> pieces;
-   while (my_file_read_line(file, buffer, sizeof buffer)) pieces.push_back(buffer);
-
-   // size 5 reads at most 4 characters; the newline ends a piece only when read
-   std::vector<std::string> expected = {
-      "abcd", "efgh", "ij", "shor", "t", "", "last", " wit", "hout", " new", "line",
-   };
-   EXPECT_EQ(pieces, expected);
+   for (const line_t & line : expected) {
+      SCOPED_TRACE(line.text);
+      bool too_long = !line.too_long;
+      ASSERT_TRUE(my_file_read_line(file, buffer, sizeof buffer, &too_long));
+      EXPECT_STREQ(buffer, line.text);
+      EXPECT_EQ(too_long, line.too_long);
+   }
    EXPECT_FALSE(my_file_read_line(file, buffer, sizeof buffer));
+
+   // a line of one buffer and more CRs than the rest can take in one read
+   rewind(file);
+   const std::string crs = "wxyz" + std::string(10000, '\r') + "\n";
+   ASSERT_EQ(fwrite(crs.data(), 1, crs.size(), file), crs.size());
+   rewind(file);
+   bool too_long = true;
+   ASSERT_TRUE(my_file_read_line(file, buffer, sizeof buffer, &too_long));
+   EXPECT_STREQ(buffer, "wxyz");
+   EXPECT_FALSE(too_long);
 
    fclose(file);
 }
@@ -378,6 +396,12 @@ TEST_F(OptionTest, TableRowsHaveTheirInitialValues) {
       EXPECT_EQ(plain, opt->extra[0] == '\0') << opt->name;
    }
    EXPECT_EQ(count, int(UciListing.size()) - 3); // without the two id lines and uciok
+
+   // the first twenty rows keep what they are given; every spin after them holds to its range
+   for (int i = 0; Option[i].name != NULL; i++) {
+      EXPECT_EQ(Option[i].held, i >= 20 && std::string(Option[i].type) == "spin") << Option[i].name;
+   }
+   EXPECT_STREQ(Option[19].name, "Passed Pawns");
 }
 
 TEST_F(OptionTest, SetMatchesNamesWithoutCase) {
@@ -539,6 +563,92 @@ TEST(Frontend, SetoptionIsShownInTheListing) {
    }
 }
 
+// The spin options beyond the first twenty rows hold what they are given to
+// their range, say so, and list the value in force; a value in the range is
+// listed in plain digits. The first twenty keep any whole number as given.
+TEST(Frontend, HeldSpinValuesAreListedAsInForce) {
+
+   struct case_t { const char * name; const char * value; const char * notice; const char * listed; };
+   const case_t cases[] = {
+      { "UCI_Elo", "900", "UCI_Elo: 900 is below 1000; it is 1000", "1000" },
+      { "UCI_Elo", "3000", "UCI_Elo: 3000 is above 2100; it is 2100", "2100" },
+      { "uci_elo", "1000000000000", "UCI_Elo: 1000000000000 is above 2100; it is 2100", "2100" },
+      { "UCI_Elo", "+1700", nullptr, "1700" },
+      { "Threads", "100000", "Threads: 100000 is above 256; it is 256", "256" },
+      { "Threads", "0", "Threads: 0 is below 1; it is 1", "1" },
+      { "MultiPV", "-7", "MultiPV: -7 is below 1; it is 1", "1" },
+      { "MultiPV", "99999999999999999999999", "MultiPV: 99999999999999999999999 is above 500; it is 500", "500" },
+      { "MultiPV", "-99999999999999999999999", "MultiPV: -99999999999999999999999 is below 1; it is 1", "1" },
+      { "MultiPV", "007", nullptr, "7" },
+      { "Move Overhead", "-1", "Move Overhead: -1 is below 0; it is 0", "0" },
+      { "Move Overhead", "10001", "Move Overhead: 10001 is above 10000; it is 10000", "10000" },
+      { "Skill Level", "21", "Skill Level: 21 is above 20; it is 20", "20" },
+      { "Skill Level", "-0", nullptr, "0" },
+      { "Strength Seed", "2147483648", "Strength Seed: 2147483648 is above 2147483647; it is 2147483647", "2147483647" },
+      { "Strength Seed", "-1", "Strength Seed: -1 is below 0; it is 0", "0" },
+#if defined(QUORVIL_SYZYGY)
+      { "SyzygyProbeDepth", "0", "SyzygyProbeDepth: 0 is below 1; it is 1", "1" },
+      { "SyzygyProbeLimit", "8", "SyzygyProbeLimit: 8 is above 7; it is 7", "7" },
+#endif
+      // the first twenty rows: the value as given, listed as set, without a word
+      { "History Threshold", "150", nullptr, "150" },
+      { "Material", "-7", nullptr, "-7" },
+      { "NullMove Reduction", "1000000000000", nullptr, "1000000000000" },
+   };
+
+   for (const std::string & bin : dialogue_engines()) {
+      SCOPED_TRACE(bin);
+      dialogue_t d;
+      start_engine(&d, bin);
+
+      for (const case_t & c : cases) {
+         SCOPED_TRACE(std::string(c.name) + " " + c.value);
+         ASSERT_TRUE(d.send_line(std::string("setoption name ") + c.name + " value " + c.value));
+         ASSERT_TRUE(d.send_line("uci"));
+         bool found = false;
+         std::vector<std::string> lines = d.read_until("uciok", DialogueTimeout, &found);
+         ASSERT_TRUE(found);
+         if (c.notice != nullptr) {
+            ASSERT_FALSE(lines.empty());
+            EXPECT_EQ(lines.front(), std::string("info string ") + c.notice);
+            lines.erase(lines.begin());
+         }
+         ASSERT_EQ(lines.size(), UciListing.size()) << testing::PrintToString(lines);
+
+         // the listing is the default one but for the row set, which shows the value listed
+         for (size_t i = 0; i < lines.size(); i++) {
+            const std::string & row = UciListing[i];
+            const std::string prefix = "option name ";
+            std::string name = row.starts_with(prefix) ? row.substr(prefix.size(), row.find(" type ") - prefix.size()) : "";
+            bool set = false;
+            if (!name.empty()) {
+               std::string a = name, b = c.name;
+               std::transform(a.begin(), a.end(), a.begin(), ::tolower);
+               std::transform(b.begin(), b.end(), b.begin(), ::tolower);
+               set = a == b;
+            }
+            if (!set) {
+               EXPECT_EQ(lines[i], row);
+               continue;
+            }
+            const size_t at = row.find(" default ") + 9;
+            const std::string expected = row.substr(0, at) + c.listed + row.substr(row.find(' ', at));
+            EXPECT_EQ(lines[i], expected);
+         }
+
+         // back to the default for the next case
+         const std::string & initial = option_get_initial(c.name);
+         ASSERT_TRUE(d.send_line(std::string("setoption name ") + c.name + " value " + initial));
+      }
+
+      expect_ready(&d);
+      EXPECT_EQ(uci_listing(&d), UciListing);
+      d.close_input();
+      EXPECT_EQ(d.wait_exit(), 0);
+      EXPECT_EQ(d.stderr_text(), "");
+   }
+}
+
 // Lines that ask for nothing get no answer: empty ones (blanks and tabs
 // only too), debug, stop and ponderhit with nothing running, ucinewgame,
 // a button pressed before the table exists.
@@ -606,7 +716,7 @@ TEST(Frontend, OddLinesAreAnsweredAndTheDialogueGoesOn) {
       { { "isready extra words" }, { "readyok" } },
       { { " go depth 1" }, { "bestmove *" } },
       { { "go\tdepth\t1\t" }, { "bestmove *" } },
-      { { "position\tstartpos  moves\te2e4   e7e5 ", "d" }, { "Fen: rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 1", "Key: *" } },
+      { { "position\tstartpos  moves\te2e4   e7e5 ", "d" }, { "Fen: rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2", "Key: *" } },
       { { "setoption name  MultiPV \t value 2", "setoption name multipv value x" }, { "info string setoption: MultiPV takes a whole number, not \"x\"; it stays 2" } },
       { { "setoption\tname\tmove\toverhead\tvalue\t50", "setoption name Move Overhead value 5 ms" }, { "info string setoption: Move Overhead takes a whole number, not \"5 ms\"; it stays 50" } },
       // not a command
@@ -614,8 +724,8 @@ TEST(Frontend, OddLinesAreAnsweredAndTheDialogueGoesOn) {
       { { "UCI" }, { "info string unknown command UCI" } },
       { { "isready_" }, { "info string unknown command isready_" } },
       { { "go_depth_1" }, { "info string unknown command go_depth_1" } },
-      { { std::string("is\0ready", 8) }, { "info string unknown command is" } }, // a NUL ends the line's text
-      { { "\x01\x7f\xff" }, { "info string unknown command ???" } },
+      { { std::string("is\0ready", 8) }, { "info string unknown command is" } }, // a NUL is a blank between words
+      { { "\x01\x7f\xff" }, { "info string unknown command ?" } }, // so are the other control characters
       { { long_word }, { "info string unknown command " + long_word.substr(0, 44) + "..." } },
       // setoption: names of any spacing and case, values it can take, refusals that keep the value
       { { "setoption name Contempt value 4" }, { "info string setoption: no option is named Contempt" } },
@@ -650,6 +760,12 @@ TEST(Frontend, OddLinesAreAnsweredAndTheDialogueGoesOn) {
       { { "position fen 4k3/8/8/3pP3/8/8/8/4K3 w - d3 0 1", "d" }, { "Fen: 4k3/8/8/3pP3/8/8/8/4K3 w - - 0 1", "Key: *" } },
       { { "position fen 4k3/8/8/3p4/8/8/8/4K3 w - d6 0 1", "d" }, { "Fen: 4k3/8/8/3p4/8/8/8/4K3 w - - 0 1", "Key: *" } },
       { { "position fen 4k3/8/8/3pP3/8/8/8/4K3 w - e9x 12x", "d" }, { "Fen: 4k3/8/8/3pP3/8/8/8/4K3 w - - 12 1", "Key: *" } },
+      // the move number: from the FEN (1 for none or 0), one more after each of Black's moves; a search leaves it
+      { { "position startpos moves e2e4 e7e5 g1f3 b8c6 f1b5", "go depth 2", "d" }, { "bestmove *", "Fen: r1bqkbnr/pppp1ppp/2n5/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R b KQkq - 3 3", "Key: *" } },
+      { { "position fen rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 17 moves b8c6 f1b5 g8f6", "d" },
+        { "Fen: r1bqkb1r/pppp1ppp/2n2n2/1B2p3/4P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 4 19", "Key: *" } },
+      { { "position fen 4k3/8/8/8/8/8/8/4K3 b - - 7 0", "d" }, { "Fen: 4k3/8/8/8/8/8/8/4K3 b - - 7 1", "Key: *" } },
+      { { "position fen 4k3/8/8/8/8/8/8/4K3 b - - 0 99999999999999999999 moves e8d8", "d" }, { "Fen: 3k4/8/8/8/8/8/8/4K3 w - - 1 1000000000", "Key: *" } },
       // a board that cannot be played: refused, and go answers at once until a position is set
       { { "position fen 8/8/8/8/8/8/8/8 w - - 0 1", "go depth 1" }, { position_refused + "White has no king" + until, refused, "bestmove 0000" } },
       { { "position fen 4k3/8/8/8/8/8/8/3KK3", "go infinite" }, { position_refused + "White has more than one king" + until, refused, "bestmove 0000" } },
@@ -674,7 +790,7 @@ TEST(Frontend, OddLinesAreAnsweredAndTheDialogueGoesOn) {
       // a move list: the moves before the first that is not legal are played
       { { "position startpos moves e2e4 e7e5 e1e3 g1f3", "d" },
         { "info string position: move 3 of the list, e1e3, is not a legal move here; the position is the one before it",
-          "Fen: rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 1", "Key: *" } },
+          "Fen: rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2", "Key: *" } },
       { { "position startpos moves e2e4 e7e5x", "d" },
         { "info string position: move 2 of the list, e7e5x, is not a legal move here; the position is the one before it",
           "Fen: rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", "Key: *" } },
@@ -946,38 +1062,100 @@ TEST(Frontend, Avx2BuildRefusesAProcessorWithoutV3) {
    }
 }
 
-TEST(Frontend, LongLinesAreReadInPieces) {
+// Lines of any length and any bytes. A line longer than the buffer is
+// ignored whole with one info string, whatever its pieces would have said
+// (quit, go, stop, a setoption); NUL and the other control characters but
+// the tab are blanks between words; the CRs before a newline are dropped.
+// Each case's bytes are followed by a line no command starts with, whose
+// answer ends the case, so that every answer is seen in its place.
+TEST(Frontend, LongAndOddByteLinesAreReadWhole) {
 
-   for (const std::string & bin : dialogue_engines()) {
+   const int most = LineSize - 1; // the longest line the buffer holds
+   const std::string ignored = "info string a line of more than " + std::to_string(most) + " bytes was ignored";
+   const std::string unknown_y = "info string unknown command " + std::string(44, 'y') + "...";
+   const std::string start_fen = "Fen: rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1";
+
+   struct case_t { const char * name; std::string bytes; std::vector<std::string> answer; };
+   const case_t cases[] = {
+      { "a long line ending in isready", std::string(most, 'x') + "isready\n", { ignored } },
+      { "a long line ending in quit", std::string(most, 'x') + "quit\n", { ignored } },
+      { "a long line ending in go", std::string(most, 'x') + "go depth 1\n", { ignored } },
+      { "a long line of blanks then d", std::string(most, ' ') + "d\n", { ignored } },
+      { "four buffers of junk", std::string(4 * LineSize + 17, 'z') + "\n", { ignored } },
+      { "a 1 MB setoption", "setoption name Hash value " + std::string(1 << 20, '7') + "\n", { ignored } },
+      { "the longest line", std::string(most, 'y') + "\n", { unknown_y } },
+      { "the longest line and CRs", std::string(most, 'y') + "\r\r\n", { unknown_y } },
+      { "one byte more", std::string(most + 1, 'y') + "\n", { ignored } },
+      { "one byte more, a CR among them", std::string(most, 'y') + "\ry\n", { ignored } },
+      { "a long line without its newline, then a line", std::string(most + 5, 'x') + "\nisready\n", { ignored, "readyok" } },
+      { "a NUL before the command", std::string("\0isready\n", 9), { "readyok" } },
+      { "a NUL after the command", std::string("go\0 depth 3\n", 12), { "bestmove *" } },
+      { "NULs between words", std::string("position\0startpos\0moves\0e2e4\nd\n", 32), { "Fen: rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", "Key: *" } },
+      { "other control characters", "position\x0bstartpos\x0c\x1b" "moves\x7f" "e2e4\x01" "e7e5\x1f\nd\x7f\n", { "Fen: rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2", "Key: *" } },
+      { "a run of CRs", "isready\r\r\n", { "readyok" } },
+      { "many CRs", "isready\r\r\r\r\r\r\r\r\n", { "readyok" } },
+      { "CRs alone", "\r\r\r\n", {} },
+      { "a CR inside a line", "isready\rstop\n", { "readyok" } },
+      { "a CR before the command", "\rposition startpos\nd\n", { start_fen, "Key: *" } },
+   };
+
+   const std::vector<std::string> engines = dialogue_engines();
+   for (const std::string & bin : engines) {
       SCOPED_TRACE(bin);
       dialogue_t d;
       start_engine(&d, bin);
 
-      // 65535 characters fill the buffer; the rest of the line is a line of its own
-      const std::string unknown_x = "info string unknown command " + std::string(44, 'x') + "...";
-      ASSERT_TRUE(d.send_line(std::string(LineSize - 1, 'x') + "isready"));
-      EXPECT_EQ(d.read_line().value_or("<none>"), unknown_x);
-      EXPECT_EQ(d.read_line().value_or("<none>"), "readyok");
+      int number = 0;
+      for (const case_t & c : cases) {
+         SCOPED_TRACE(c.name);
+         const std::string mark = "mark" + std::to_string(++number);
+         ASSERT_TRUE(d.send_raw(c.bytes));
+         ASSERT_TRUE(d.send_line(mark));
+         bool found = false;
+         std::vector<std::string> lines = d.read_until("info string unknown command " + mark, DialogueTimeout, &found);
+         ASSERT_TRUE(found);
+         lines.pop_back();
+         std::vector<std::string> answer = answer_lines(lines);
+         ASSERT_EQ(answer.size(), c.answer.size()) << testing::PrintToString(answer);
+         for (size_t i = 0; i < answer.size(); i++) {
+            const std::string & want = c.answer[i];
+            if (want.ends_with('*')) {
+               EXPECT_TRUE(answer[i].starts_with(want.substr(0, want.size() - 1))) << answer[i];
+            } else {
+               EXPECT_EQ(answer[i], want);
+            }
+         }
+         // "go\0 depth 3" is a search to depth 3, not a bare go that waits for stop
+         if (c.bytes.starts_with(std::string("go\0", 3))) {
+            int deepest = 0;
+            for (const std::string & line : lines) {
+               if (line.starts_with("info depth ")) deepest = std::max(deepest, std::stoi(dialogue_word_after(line, "depth")));
+            }
+            EXPECT_EQ(deepest, 3);
+         }
+      }
 
-      // the same at the very edge: the piece after the buffer is just the newline
-      ASSERT_TRUE(d.send_line(std::string(LineSize - 1, 'y')));
-      // a junk line of several buffers: each of its four pieces is a word that is no command
-      ASSERT_TRUE(d.send_line(std::string(3 * LineSize + 17, 'z')));
-      // a long value that is no number is refused, and named only in part
-      ASSERT_TRUE(d.send_line("setoption name Hash value " + std::string(5000, 'p')));
+      // nothing was set by the ignored setoption
+      EXPECT_EQ(uci_listing(&d), UciListing);
+
+      // while a search runs: a long line that ends in stop is ignored and the
+      // search goes on; the stop on the next line ends it
+      ASSERT_TRUE(d.send_line("position startpos"));
+      ASSERT_TRUE(d.send_line("go infinite"));
+      ASSERT_TRUE(d.send_raw(std::string(most, 'x') + " stop\n"));
       ASSERT_TRUE(d.send_line("isready"));
       bool found = false;
       std::vector<std::string> lines = d.read_until("readyok", DialogueTimeout, &found);
       ASSERT_TRUE(found);
-      const std::string unknown_z = "info string unknown command " + std::string(44, 'z') + "...";
-      EXPECT_EQ(lines, std::vector<std::string>({ "info string unknown command " + std::string(44, 'y') + "...",
-                                                  unknown_z, unknown_z, unknown_z, "info string unknown command " + std::string(20, 'z'),
-                                                  "info string setoption: Hash takes a whole number, not \"" + std::string(44, 'p') + "...\"; it stays 16",
-                                                  "readyok" }));
-      EXPECT_EQ(uci_listing(&d), UciListing);
+      std::vector<std::string> answer = answer_lines(lines);
+      EXPECT_EQ(answer, std::vector<std::string>({ ignored, "readyok" }));
+      ASSERT_TRUE(d.send_line("stop"));
+      lines = d.read_until("bestmove", DialogueTimeout, &found);
+      EXPECT_TRUE(found);
+      EXPECT_EQ(answer_lines(lines).size(), 1u) << testing::PrintToString(lines);
 
 #if defined(QUORVIL_SYZYGY)
-      // a long string value is stored whole, and its listing is cut at the output buffer, as one line
+      // a long string value that fits is stored whole, and its listing is cut at the output buffer, as one line
       ASSERT_TRUE(d.send_line("setoption name SyzygyPath value " + std::string(5000, 'p')));
       std::vector<std::string> listing = uci_listing(&d);
       ASSERT_EQ(listing.size(), UciListing.size());
@@ -1115,8 +1293,8 @@ TEST(Frontend, HashTakesEffectAtTheNextIdleCommand) {
    }
 }
 
-// The lines of a corpus file as a dialogue test feeds them: quit left out (it
-// ends the dialogue by design), and a Hash above 16 MB or Threads above 4
+// The lines of a corpus file as a dialogue test feeds them: quit left out (the
+// dialogue would end there, before the lines after it), and a Hash above 16 MB or Threads above 4
 // held there, so that the test stays light; every other line as it is.
 std::vector<std::string> corpus_lines(const std::filesystem::path & file) {
    std::ifstream in(file, std::ios::binary);

@@ -37,14 +37,14 @@ struct move_case_t {
 // promotions with and without capture for both colours, castles.
 const move_case_t Cases[] = {
    { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "g1f3", "rnbqkbnr/pppppppp/8/8/8/5N2/PPPPPPPP/RNBQKB1R b KQkq - 1 1" },
-   { "rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq d6 3 2", "e4d5", "rnbqkbnr/ppp1pppp/8/3P4/8/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1" },
+   { "rnbqkbnr/ppp1pppp/8/3p4/4P3/8/PPPP1PPP/RNBQKBNR w KQkq d6 3 2", "e4d5", "rnbqkbnr/ppp1pppp/8/3P4/8/8/PPPP1PPP/RNBQKBNR b KQkq - 0 2" },
    { "r1bqkbnr/pppppppp/2n5/8/8/5N2/PPPPPPPP/RNBQKB1R w KQkq - 2 2", "f3e5", "" },
-   { "r1bqkbnr/pppppppp/8/4n3/8/5N2/PPPPPPPP/RNBQKB1R w KQkq - 2 2", "f3e5", "r1bqkbnr/pppppppp/8/4N3/8/8/PPPPPPPP/RNBQKB1R b KQkq - 0 1" },
+   { "r1bqkbnr/pppppppp/8/4n3/8/5N2/PPPPPPPP/RNBQKB1R w KQkq - 2 2", "f3e5", "r1bqkbnr/pppppppp/8/4N3/8/8/PPPPPPPP/RNBQKB1R b KQkq - 0 2" },
    { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "e2e4", "rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1" },
    { "rnbqkbnr/ppp1pppp/8/8/3p4/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "e2e4", "rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1" },
    { "rnbqkbnr/ppp1pppp/8/8/3p4/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", "c2c4", "rnbqkbnr/ppp1pppp/8/8/2Pp4/8/PP1PPPPP/RNBQKBNR b KQkq c3 0 1" },
-   { "rnbqkbnr/pppppppp/8/4P3/8/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", "d7d5", "rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 1" },
-   { "rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", "d4e3", "rnbqkbnr/ppp1pppp/8/8/8/4p3/PPPP1PPP/RNBQKBNR w KQkq - 0 1" },
+   { "rnbqkbnr/pppppppp/8/4P3/8/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1", "d7d5", "rnbqkbnr/ppp1pppp/8/3pP3/8/8/PPPP1PPP/RNBQKBNR w KQkq d6 0 2" },
+   { "rnbqkbnr/ppp1pppp/8/8/3pP3/8/PPPP1PPP/RNBQKBNR b KQkq e3 0 1", "d4e3", "rnbqkbnr/ppp1pppp/8/8/8/4p3/PPPP1PPP/RNBQKBNR w KQkq - 0 2" },
    { "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 1", "e5f6", "rnbqkbnr/ppp1p1pp/5P2/3p4/8/8/PPPP1PPP/RNBQKBNR b KQkq - 0 1" },
    { "rnbqkbnr/ppp1p1pp/8/3pPp2/8/8/PPPP1PPP/RNBQKBNR w KQkq f6 0 1", "e5e6", "" }, // ep square expires
    { "4k3/P7/8/8/8/8/8/4K3 w - - 0 1", "a7a8q", "Q3k3/8/8/8/8/8/8/4K3 b - - 0 1" },
@@ -56,17 +56,17 @@ const move_case_t Cases[] = {
    { "1r2k3/P7/8/8/8/8/8/4K3 w - - 5 1", "a7b8b", "" },
    { "1r2k3/P7/8/8/8/8/8/4K3 w - - 5 1", "a7b8n", "" },
    { "r3k3/1P6/8/8/8/8/8/4K3 w q - 0 1", "b7a8q", "Q3k3/8/8/8/8/8/8/4K3 b - - 0 1" }, // capture on a8 clears q
-   { "4k3/8/8/8/8/8/p7/4K3 b - - 0 1", "a2a1q", "4k3/8/8/8/8/8/8/q3K3 w - - 0 1" },
-   { "4k3/8/8/8/8/8/p7/1R2K3 b - - 0 1", "a2b1n", "4k3/8/8/8/8/8/8/1n2K3 w - - 0 1" },
+   { "4k3/8/8/8/8/8/p7/4K3 b - - 0 1", "a2a1q", "4k3/8/8/8/8/8/8/q3K3 w - - 0 2" },
+   { "4k3/8/8/8/8/8/p7/1R2K3 b - - 0 1", "a2b1n", "4k3/8/8/8/8/8/8/1n2K3 w - - 0 2" },
    { "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 7 1", "e1g1", "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R4RK1 b kq - 8 1" },
    { "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 7 1", "e1c1", "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/2KR3R b kq - 8 1" },
-   { "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R b KQkq - 7 1", "e8g8", "r4rk1/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQ - 8 1" },
-   { "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R b KQkq - 7 1", "e8c8", "2kr3r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQ - 8 1" },
+   { "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R b KQkq - 7 1", "e8g8", "r4rk1/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQ - 8 2" },
+   { "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R b KQkq - 7 1", "e8c8", "2kr3r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQ - 8 2" },
    { "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 1", "h1g1", "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K1R1 b Qkq - 1 1" },
    { "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 1", "a1b1", "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/1R2K2R b Kkq - 1 1" },
    { "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 1", "e1f1", "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R4K1R b kq - 1 1" },
    { "r3k2r/1ppppppp/8/8/8/8/1PPPPPPP/R3K2R w KQkq - 0 1", "a1a8", "R3k2r/1ppppppp/8/8/8/8/1PPPPPPP/4K2R b Kk - 0 1" },
-   { "r3k2r/ppppppp1/8/8/8/8/PPPPPPP1/R3K2R b KQkq - 0 1", "h8h1", "r3k3/ppppppp1/8/8/8/8/PPPPPPP1/R3K2r w Qq - 0 1" },
+   { "r3k2r/ppppppp1/8/8/8/8/PPPPPPP1/R3K2R b KQkq - 0 1", "h8h1", "r3k3/ppppppp1/8/8/8/8/PPPPPPP1/R3K2r w Qq - 0 2" },
 };
 
 // Makes the move, checks the board against from-scratch values, unmakes it
@@ -175,7 +175,7 @@ TEST(MoveDo, NestedSequenceUnwinds) {
       move_do(&Board, played[i], &undo[i]);
       ASSERT_EQ(board_check(&Board), "");
    }
-   EXPECT_EQ(board_fen(&Board), "2kr1Q2/pppqp3/2n5/8/3P2b1/5N2/PPP2P2/RNBQnRK1 w - - 1 1");
+   EXPECT_EQ(board_fen(&Board), "2kr1Q2/pppqp3/2n5/8/3P2b1/5N2/PPP2P2/RNBQnRK1 w - - 1 15");
    for (int i = Count - 1; i >= 0; i--) {
       move_undo(&Board, played[i], &undo[i]);
       ASSERT_EQ(board_diff(&history[i], &Board), "") << moves[i];

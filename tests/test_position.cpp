@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "base/option.h"
 #include "eval/pst.h"
-#include "frontend/option.h"
 #include "position/attack.h"
 #include "position/board.h"
 #include "position/fen.h"
@@ -440,7 +440,7 @@ TEST(Fen, LenientTextsReadAsTheUsualFen) {
       { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq ", StartFen },
       { "rnbqkbnr/pppp1ppp/8/3Pp3/8/8/PPP1PPPP/RNBQKBNR w KQkq e6 0 1", "rnbqkbnr/pppp1ppp/8/3Pp3/8/8/PPP1PPPP/RNBQKBNR w KQkq e6 0 1" },
       { "rnbqkbnr/pppp1ppp/8/3Pp3/8/8/PPP1PPPP/RNBQKBNR w KQkq e3 0 1", "rnbqkbnr/pppp1ppp/8/3Pp3/8/8/PPP1PPPP/RNBQKBNR w KQkq - 0 1" }, // the wrong rank
-      { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 12 40 extra words", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 12 1" },
+      { "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 12 40 extra words", "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 12 40" },
    };
    for (const auto & c : cases) {
       char error[FenErrorSize];
@@ -507,6 +507,8 @@ TEST(Fen, RoundTrips) {
       "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1",
       "r3k2r/8/8/8/8/8/8/R3K2R b Kq - 42 1",
       "4k3/8/8/8/8/8/8/4K3 w - - 100 1",
+      "r3k2r/8/8/8/8/8/8/R3K2R b Kq - 42 57", // the move number as given
+      "4k3/8/8/8/8/8/8/4K3 w - - 1024 999999999",
    };
    char text[FenSize];
    for (const char * fen : fens) {
@@ -516,13 +518,13 @@ TEST(Fen, RoundTrips) {
    }
    EXPECT_FALSE(board_to_fen(fen_board(StartFen), text, FenSize - 1));
 
-   // after 1. e4 e5 2. Nf3 the clock is 1 and the move number is always written as 1
+   // after 1. e4 e5 2. Nf3 the clock is 1 and the move number 2
    board_t * board = fen_board(StartFen);
    undo_t undo[3];
    const char * const moves[] = { "e2e4", "e7e5", "g1f3" };
    for (int i = 0; i < 3; i++) move_do(board, move_from_string(moves[i], board), &undo[i]);
    ASSERT_TRUE(board_to_fen(board, text, FenSize));
-   EXPECT_STREQ(text, "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 1");
+   EXPECT_STREQ(text, "rnbqkbnr/pppp1ppp/8/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R b KQkq - 1 2");
 }
 
 // ---------------------------------------------------------------- move words

@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/option.h"
 #include "eval/pst.h"
-#include "frontend/option.h"
 #include "position/piece.h"
 #include "position/square.h"
 #include "tests/support/board_check.h"

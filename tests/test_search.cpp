@@ -16,8 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/option.h"
 #include "eval/eval.h"
-#include "frontend/option.h"
 #include "movegen/move_evasion.h"
 #include "movegen/move_gen.h"
 #include "movegen/move_legal.h"
@@ -288,8 +288,8 @@ TEST(Search, RootsWithFewMoves) {
       }
 
       ASSERT_EQ(SearchInput.root_moves->size, c.move_count);
-      EXPECT_TRUE(SearchInput.depth_limited);
-      EXPECT_EQ(SearchInput.depth_limit, 4);
+      EXPECT_TRUE(SearchInput.limits.depth_limited);
+      EXPECT_EQ(SearchInput.limits.depth_limit, 4);
 
       if (c.move_count == 0) {
          EXPECT_EQ(Thread.best.move, MoveNone);
@@ -481,12 +481,12 @@ TEST(Search, CheckStopRules) {
       if (c.has_best) Thread.best.move = move_make(E2, E4);
       ASSERT_EQ(Thread.info.give_way_nodes, GiveWayNodes);
       Thread.current.node_count = c.past_give_way ? GiveWayNodes : GiveWayNodes - 1;
-      SearchInput.infinite = c.infinite;
-      SearchInput.time_limited = c.time_limited;
-      SearchInput.soft_time_limit = c.time_limited ? 0.0 : 1000.0;
-      SearchInput.hard_time_limit = (c.time_limited && !c.soft_only) ? 0.0 : 1000.0;
-      SearchInput.depth_limited = true;
-      SearchInput.depth_limit = 5;
+      SearchInput.limits.infinite = c.infinite;
+      SearchInput.limits.time_limited = c.time_limited;
+      SearchInput.limits.soft_time_limit = c.time_limited ? 0.0 : 1000.0;
+      SearchInput.limits.hard_time_limit = (c.time_limited && !c.soft_only) ? 0.0 : 1000.0;
+      SearchInput.limits.depth_limited = true;
+      SearchInput.limits.depth_limit = 5;
       Thread.root.depth = c.depth_over ? 6 : 5;
       Thread.root.move_index = c.soft_only ? 0 : 3; // the soft limit applies to the first move only
       Thread.info.last_report_time = 1e9; // no periodic report
@@ -531,9 +531,9 @@ TEST(Search, LongFirstIterationGivesWay) {
       trans_clear(Trans);
       search_clear();
       board_from_fen(SearchInput.board, c.fen);
-      SearchInput.time_limited = true; // as "go wtime 0": both limits 0
-      SearchInput.soft_time_limit = 0.0;
-      SearchInput.hard_time_limit = 0.0;
+      SearchInput.limits.time_limited = true; // as "go wtime 0": both limits 0
+      SearchInput.limits.soft_time_limit = 0.0;
+      SearchInput.limits.hard_time_limit = 0.0;
       Thread.info.poll_input = false;
       Thread.info.give_way_nodes = c.give_way_nodes;
       search();
@@ -580,9 +580,9 @@ TEST(Search, CheckSoftLimit) {
       my_timer_reset(&Thread.current.timer);
       my_timer_start(&Thread.current.timer);
 
-      SearchInput.time_limited = true;
-      SearchInput.soft_time_limit = 0.0;
-      SearchInput.hard_time_limit = 1000.0;
+      SearchInput.limits.time_limited = true;
+      SearchInput.limits.soft_time_limit = 0.0;
+      SearchInput.limits.hard_time_limit = 1000.0;
       Thread.info.stop_allowed = false; // record only
       Thread.info.last_report_time = 1e9;
       Thread.root.move_index = c.move_index;
@@ -657,8 +657,8 @@ TEST(Search, KeyStackRoom) {
    root->stack_size = StackSize - 2;
    for (int i = 0; i < 6; i++) root->key_stack[root->stack_size - 6 + i] = recent[i];
 
-   SearchInput.depth_limited = true;
-   SearchInput.depth_limit = 5;
+   SearchInput.limits.depth_limited = true;
+   SearchInput.limits.depth_limit = 5;
    Thread.info.poll_input = false;
    {
       quiet_t quiet;

@@ -13,7 +13,7 @@
 
 #include <gtest/gtest.h>
 
-#include "frontend/option.h"
+#include "base/option.h"
 #include "movegen/move_legal.h"
 #include "position/board.h"
 #include "position/fen.h"
@@ -231,17 +231,18 @@ TEST_F(StrengthLevels, TimeNeverExceedsTheFullBudget) {
       option_set("UCI_LimitStrength", "true");
       option_set("UCI_Elo", std::to_string(elo).c_str());
       search_clear();
-      SearchInput.time_limited = true;
-      SearchInput.soft_time_limit = 2.0;
-      SearchInput.hard_time_limit = 7.0;
-      SearchInput.infinite = true;
+      SearchInput.limits.time_limited = true;
+      SearchInput.limits.soft_time_limit = 2.0;
+      SearchInput.limits.hard_time_limit = 7.0;
+      SearchInput.limits.infinite = true;
       strength_init();
+      strength_limits(&SearchInput.limits);
       EXPECT_EQ(Strength.on, elo < StrengthEloMax);
-      EXPECT_LE(SearchInput.soft_time_limit, 2.0);
-      EXPECT_LE(SearchInput.hard_time_limit, 7.0);
-      EXPECT_GT(SearchInput.soft_time_limit, 0.0);
-      EXPECT_DOUBLE_EQ(SearchInput.hard_time_limit / SearchInput.soft_time_limit, 3.5);
-      EXPECT_EQ(SearchInput.infinite, !Strength.on);
+      EXPECT_LE(SearchInput.limits.soft_time_limit, 2.0);
+      EXPECT_LE(SearchInput.limits.hard_time_limit, 7.0);
+      EXPECT_GT(SearchInput.limits.soft_time_limit, 0.0);
+      EXPECT_DOUBLE_EQ(SearchInput.limits.hard_time_limit / SearchInput.limits.soft_time_limit, 3.5);
+      EXPECT_EQ(SearchInput.limits.infinite, !Strength.on);
    }
    search_clear();
 }
@@ -334,6 +335,67 @@ TEST(StrengthDialogue, LegalMoveAtEveryGo) {
          quit(&d);
       }
    }
+}
+
+// At a level the last PV line before bestmove is the line played: it begins
+// with the move played (numbered multipv 1 under every "MultiPV"), and the
+// lines a level weighs beyond those the interface asked for are never sent.
+// Many seeds, so that picks of lines other than the best are among them.
+TEST(StrengthDialogue, LastLineShownIsTheMovePlayed) {
+
+   const char * const fens[] = { StartFen, Kiwipete, Endgame, "r1bqkbnr/pppp1ppp/2n5/4p3/4P3/5N2/PPPP1PPP/RNBQKB1R w KQkq - 2 3" };
+   const char * const gos[] = { "go nodes 20000", "go wtime 2000 btime 2000", "go depth 5", "go infinite" };
+   const int seeds = QUORVIL_SLOW_BUILD ? 2 : 6;
+
+   int picked_other = 0; // searches whose move was not the first PV line of the last iteration sent
+
+   for (int elo : { StrengthEloMin, 1500, TopLevel }) {
+      for (int multipv : { 1, 3 }) {
+         SCOPED_TRACE(testing::Message() << elo << ", MultiPV " << multipv);
+         dialogue_t d;
+         std::vector<std::string> setup = level(elo);
+         setup.push_back("setoption name MultiPV value " + std::to_string(multipv));
+         ASSERT_TRUE(dialogue_start_ready(&d, QUORVIL_BIN, setup));
+         for (int seed = 1; seed <= seeds; seed++) {
+            d.send_line("setoption name Strength Seed value " + std::to_string(seed));
+            for (size_t i = 0; i < std::size(fens); i++) {
+               const char * go = gos[(i + size_t(seed)) % std::size(gos)];
+               SCOPED_TRACE(testing::Message() << "seed " << seed << ", " << go << ", " << fens[i]);
+               d.send_line(std::string("position fen ") + fens[i]);
+               d.send_line(go);
+               // a level's analysis ends at its budget; its move waits for stop
+               std::vector<std::string> then;
+               if (std::string(go) == "go infinite") then.push_back("stop");
+               dialogue_search_t s = dialogue_search(&d, then);
+               ASSERT_FALSE(s.best.empty());
+
+               std::string last; // the last PV line
+               std::string before; // the line 1 shown before the last line 1
+               std::string line1;
+               for (const std::string & line : s.lines) {
+                  if (!line.starts_with("info ") || line.find(" pv ") == std::string::npos) continue;
+                  std::string number = dialogue_word_after(line, "multipv");
+                  if (!number.empty()) {
+                     EXPECT_LE(std::stoi(number), multipv) << line;
+                  }
+                  if (number == "1" || number.empty()) {
+                     before = line1;
+                     line1 = line;
+                  }
+                  last = line;
+               }
+               ASSERT_FALSE(last.empty());
+               EXPECT_EQ(dialogue_word_after(last, "pv"), s.best) << last;
+               EXPECT_EQ(dialogue_word_after(last, "multipv"), "1") << last;
+               if (!before.empty() && dialogue_word_after(before, "pv") != s.best) picked_other++;
+            }
+         }
+         quit(&d);
+      }
+   }
+
+   // the seeds above make levels play lines other than the best
+   EXPECT_GT(picked_other, 0);
 }
 
 // The same seed plays the same move, with the same ponder move and node
@@ -436,8 +498,8 @@ TEST_F(StrengthLevels, NoPieceGivenAwayAt2000) {
          trans_clear(Trans);
          search_clear();
          board_from_fen(SearchInput.board, b.fen);
-         SearchInput.node_limited = true;
-         SearchInput.node_limit = nodes;
+         SearchInput.limits.node_limited = true;
+         SearchInput.limits.node_limit = nodes;
          Thread.info.poll_input = false;
          {
             quiet_t quiet;

@@ -1,13 +1,16 @@
 // test_syzygy.cpp: the Syzygy endgame tables: win/draw/loss and the root
 // ranking against Debian's fathom command on random positions of three and
 // four men, the search's use of the tables (scores, tbhits, exact table
-// entries), and loading: bad folders, empty and cut tables, a changed path.
+// entries), and loading: bad folders, empty, cut and damaged tables, the
+// folder of links to the sound files, a changed path.
 // Built without the probing library, only the absence of the options is checked.
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -20,8 +23,8 @@
 
 #include <gtest/gtest.h>
 
+#include "base/option.h"
 #include "eval/recog.h"
-#include "frontend/option.h"
 #include "movegen/move_legal.h"
 #include "position/board.h"
 #include "position/fen.h"
@@ -541,8 +544,8 @@ TEST(Syzygy, RootSearchKeepsTheVerdict) {
       trans_clear(Trans);
       search_clear();
       board_from_fen(SearchInput.board, fen.c_str());
-      SearchInput.depth_limited = true;
-      SearchInput.depth_limit = 4;
+      SearchInput.limits.depth_limited = true;
+      SearchInput.limits.depth_limit = 4;
       Thread.info.poll_input = false;
       {
          quiet_t quiet;
@@ -709,13 +712,30 @@ TEST(Syzygy, BadFoldersAndTablesAreReportedAndLeftOut) {
 // material is searched without tables (no table verdict, no hit), with a
 // legal move, and the engine goes on. Before the check, the first three
 // ended the engine in the probing library and the fourth reported a draw
-// for a position the tables call a win.
+// for a position the tables call a win; before every count was checked, a
+// symbol count past the pair tree's room wrote past the check's own
+// buffers, and the index entry walking off the blocks (found by the fuzz
+// target) ended the engine in the library at its first probe. The KBNvK case is made from the tables in
+// ../shared/syzygy beside the repository (the file of that report) and is
+// skipped when that folder is absent; the same fault in KRvK is made from
+// the test data.
 TEST(Syzygy, DamagedTableFilesAreLeftOut) {
 
+   const std::string shared = std::string(QUORVIL_DATA_DIR) + "/../../../shared/syzygy";
+   const bool shared_found = access((shared + "/KBNvK.rtbz").c_str(), R_OK) == 0;
 
-   auto read = [](const std::string & name) {
-      std::ifstream in(TableDir + "/" + name, std::ios::binary);
+   auto read_from = [](const std::string & folder, const std::string & name) {
+      std::ifstream in(folder + "/" + name, std::ios::binary);
       return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+   };
+   auto read = [&](const std::string & name) { return read_from(TableDir, name); };
+   // the bytes with the ones from the offset on replaced
+   auto patch = [](std::string data, size_t at, std::initializer_list<uint8_t> bytes) {
+      for (uint8_t b : bytes) {
+         if (at < data.size()) data[at] = char(b);
+         at++;
+      }
+      return data;
    };
    auto scramble = [](std::string data, size_t from, size_t to) {
       uint32_t x = 0x2545F491u;
@@ -733,9 +753,10 @@ TEST(Syzygy, DamagedTableFilesAreLeftOut) {
       const char * what;
       const char * name; // the damaged file
       std::string data; // its bytes; "/" makes a folder of the name
-      const char * beside; // the good file of the other kind
+      const char * beside; // a good file: of the other kind, or for a damaged distance table one of other men
       const char * fault; // the info string's reason
       const char * fen; // a position of the name's material
+      bool from_shared = false; // made from ../shared/syzygy
    };
    const case_t cases[] = {
       { "another table's file", "KRvK.rtbw", read("KQvK.rtbw"), "KRvK.rtbz", "holds other men than its name says", "8/8/8/4k3/8/8/2KR4/8 w - - 0 1" },
@@ -746,6 +767,17 @@ TEST(Syzygy, DamagedTableFilesAreLeftOut) {
       { "a distance table as win/draw/loss", "KRvK.rtbw", read("KRvK.rtbz"), "KRvK.rtbz", "is a distance-to-zero table", "8/8/8/4k3/8/8/2KR4/8 w - - 0 1" },
       { "an empty file", "KRvK.rtbw", "", "KRvK.rtbz", "is empty", "8/8/8/4k3/8/8/2KR4/8 w - - 0 1" },
       { "a folder named like a table", "KRvK.rtbw", "/", "KRvK.rtbz", "is not a file", "8/8/8/4k3/8/8/2KR4/8 w - - 0 1" },
+      // bytes 40-41: the symbol count of the pair tree, at most 4096 in a sound file
+      { "a symbol count of 65535 (KBNvK)", "KBNvK.rtbz", shared_found ? patch(read_from(shared, "KBNvK.rtbz"), 40, { 0xFF, 0xFF }) : "",
+        "KQvK.rtbz", "has broken code tables", "8/8/8/4k3/8/8/2KBN3/8 w - - 0 1", true },
+      { "a symbol count of 65535 (KRvK)", "KRvK.rtbz", patch(read("KRvK.rtbz"), 36, { 0xFF, 0xFF }), "KQvK.rtbz", "has broken code tables", "8/8/8/4k3/8/8/2KR4/8 w - - 0 1" },
+      // a leaf of white's pair tree (byte 57) made the value 5: no outcome
+      { "a stored value past a win", "KRvK.rtbw", patch(rook, 57, { 5 }), "KRvK.rtbz", "has broken code tables", "8/8/8/4k3/8/8/2KR4/8 w - - 0 1" },
+      // the sparse index entry of black's part (bytes 90-95) puts the middle
+      // of its span at the start of the first block: the walk leaves the blocks
+      { "an index entry that walks off the blocks", "KQvK.rtbw", patch(read("KQvK.rtbw"), 95, { 0 }), "KQvK.rtbz", "has a broken index", "8/8/8/8/7Q/8/5K2/1k6 w - - 0 1" },
+      // a leaf of the a-file part (byte 204) past its maps, the longest of three entries
+      { "a distance past its value maps", "KBvKP.rtbz", patch(read("KBvKP.rtbz"), 204, { 3 }), "KQvK.rtbz", "has broken value maps", "8/4p3/8/4k3/8/8/2KB4/8 w - - 0 1" },
    };
 
    for (const std::string & bin : dialogue_engines()) {
@@ -757,6 +789,10 @@ TEST(Syzygy, DamagedTableFilesAreLeftOut) {
       for (const case_t & c : cases) {
 
          SCOPED_TRACE(c.what);
+         if (c.from_shared && !shared_found) {
+            std::printf("skipped \"%s\": no tables in %s\n", c.what, shared.c_str());
+            continue;
+         }
          temp_folder_t folder;
          ASSERT_FALSE(folder.path.empty());
          folder.copy_table("KNvK.rtbw");
@@ -792,6 +828,97 @@ TEST(Syzygy, DamagedTableFilesAreLeftOut) {
       d.send_line("quit");
       EXPECT_EQ(d.wait_exit(Answer), 0);
       EXPECT_EQ(d.stderr_text(), "");
+   }
+}
+
+// The library is given a folder of links to the sound files only when some
+// file of the path is refused (a name found twice is no reason: the first
+// is listed and the library reads the folders themselves). When that folder
+// cannot be made the engine says where and why, removes what it made and
+// keeps the probes off: TMPDIR a regular file (refused by the system for
+// anyone, root included), or a folder so deep that the folder of links
+// still fits a path but a link in it does not. With every file sound the
+// same TMPDIR does not matter.
+TEST(Syzygy, NoFolderOfLinksIsReportedAndProbesStayOff) {
+
+   temp_folder_t folder, other, work;
+   ASSERT_FALSE(folder.path.empty() || other.path.empty() || work.path.empty());
+   folder.copy_table("KRvK.rtbw");
+   folder.copy_table("KRvK.rtbz");
+   other.copy_table("KRvK.rtbw"); // the same name again
+   const std::string sound_only = folder.path + ":" + other.path;
+
+   temp_folder_t damaged;
+   ASSERT_FALSE(damaged.path.empty());
+   damaged.copy_table("KRvK.rtbw");
+   damaged.copy_table("KRvK.rtbz");
+   damaged.copy_table("KQvK.rtbw", 0); // refused: empty
+
+   const std::string plain = work.path + "/plain-file";
+   { std::ofstream out(plain); out << "not a folder\n"; }
+
+   // a path of 4070 bytes: the folder of links (22 more) fits in PATH_MAX,
+   // a link in it (10 more again) does not
+   std::string deep = work.path + "/deep";
+   while (deep.size() < 4070) deep += "/" + std::string(std::min<size_t>(200, 4070 - deep.size() - 1), 'd');
+   ASSERT_EQ(deep.size(), 4070u);
+   std::error_code error;
+   std::filesystem::create_directories(deep, error);
+   ASSERT_FALSE(error) << error.message();
+
+   struct {
+      const char * what;
+      std::string path; // SyzygyPath
+      std::string tmpdir; // TMPDIR of the engine
+      std::string refusal; // the start of the info string, "" when the tables load
+      std::string rest; // the rest: the system's reason and the folder (the start of it: a line is cut at 4 KB)
+   } const cases[] = {
+      { "TMPDIR a regular file", damaged.path, plain,
+        "info string Syzygy tables: no folder of links to the sound files can be made in ", plain + ": " + strerror(ENOTDIR) },
+      { "a link longer than a path", damaged.path, deep,
+        "info string Syzygy tables: no link to " + damaged.path + "/KRvK.rtb", std::string(" can be made (") + strerror(ENAMETOOLONG) + ") in " + deep.substr(0, 1000) },
+      { "every file sound, a name twice", sound_only, plain, "", "" },
+   };
+
+   const char * saved = getenv("TMPDIR");
+   const std::string saved_tmpdir = (saved != nullptr) ? saved : "";
+
+   for (const std::string & bin : dialogue_engines()) {
+      for (const auto & c : cases) {
+
+         SCOPED_TRACE(bin + ": " + c.what);
+         dialogue_t d;
+         setenv("TMPDIR", c.tmpdir.c_str(), 1);
+         bool started = d.start(bin);
+         if (saved != nullptr) setenv("TMPDIR", saved_tmpdir.c_str(), 1); else unsetenv("TMPDIR");
+         ASSERT_TRUE(started);
+
+         std::vector<std::string> lines = set_path(&d, c.path);
+         std::vector<std::string> searched = search_lines(&d, "8/8/8/4k3/8/8/2KR4/8 w - - 0 1", 3);
+
+         if (c.refusal.empty()) {
+            EXPECT_TRUE(any_line_has(lines, "info string Syzygy tables: 2 files found in " + c.path + ", up to 3 men"));
+            EXPECT_FALSE(any_line_has(lines, "no folder of links") || any_line_has(lines, "no link to"));
+            EXPECT_TRUE(any_line_has(searched, "score cp 29743"));
+         } else {
+            bool reported = std::any_of(lines.begin(), lines.end(), [&](const std::string & line) {
+               return line.starts_with(c.refusal) && line.find(c.rest, c.refusal.size()) != std::string::npos;
+            });
+            EXPECT_TRUE(reported) << c.refusal << " ... " << c.rest;
+            EXPECT_TRUE(any_line_has(lines, "info string Syzygy tables: none found in " + c.path));
+            EXPECT_FALSE(any_line_has(searched, "tbhits"));
+            EXPECT_NE(best_move(searched), "");
+         }
+
+         d.send_line("quit");
+         EXPECT_EQ(d.wait_exit(Answer), 0);
+         EXPECT_EQ(d.stderr_text(), "");
+
+         // nothing is left of a folder half made
+         if (c.tmpdir == deep) {
+            EXPECT_TRUE(std::filesystem::is_empty(deep));
+         }
+      }
    }
 }
 

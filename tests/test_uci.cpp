@@ -12,7 +12,7 @@
 
 #include <unistd.h>
 
-#include "frontend/option.h"
+#include "base/option.h"
 #include "frontend/parse.h"
 #include "frontend/protocol.h"
 #include "movegen/move_legal.h"
@@ -20,6 +20,7 @@
 #include "position/fen.h"
 #include "position/list.h"
 #include "position/move.h"
+#include "search/dialogue.h"
 #include "search/search.h"
 #include "tests/support/cache_pairs.h"
 #include "tests/support/dialogue.h"
@@ -822,16 +823,18 @@ std::vector<std::string> search_lines(dialogue_t * d, const std::vector<std::str
    return dialogue_without_timing(read);
 }
 
-// A "Hash" the system cannot give is refused with a message: the table
-// keeps its size and its entries (the next search is node for node that
-// of an engine never asked), "Hash" reads the size in use again, and a size
-// that fits is then taken. Asked before the first table, the engine makes
-// the default one instead; only a default that cannot be had is fatal.
+// A "Hash" the system cannot give is refused with a message: the old table
+// is released first, so the engine takes the largest power of two below the
+// request that it can have (here 128 MB, at most 200 MB being had), "Hash"
+// reads that size, the next search is node for node that of an engine given
+// that size by hand (the old entries are gone), and a size that fits is then
+// taken. Asked before the first table, the engine makes the default one
+// instead; only a default that cannot be had is fatal.
 TEST(Uci, HashThatCannotBeAllocated) {
 
    // what is refused for a size (the megabytes of its table, the largest power of two not above)
-   auto refused = [](int megabytes) {
-      return "info string Hash: no memory for a table of " + std::to_string(megabytes) + " MB; the table has 16 MB";
+   auto refused = [](int megabytes, int kept) {
+      return "info string Hash: no memory for a table of " + std::to_string(megabytes) + " MB; the table has " + std::to_string(kept) + " MB";
    };
    // sizes beyond the limit, up to the 64 GB whose entries no 32-bit count holds
    struct case_t { const char * value; int megabytes; };
@@ -839,9 +842,11 @@ TEST(Uci, HashThatCannotBeAllocated) {
    const std::vector<std::string> first = { "position startpos", "go depth 6" };
    const std::vector<std::string> second = { "position startpos moves e2e4", "go depth 6" };
 
+   // the same searches, the table made anew at 128 MB between them
    dialogue_t plain;
    start_engine(&plain);
    std::vector<std::string> plain_first = search_lines(&plain, first);
+   EXPECT_EQ(until_ready(&plain, { "setoption name Hash value 128" }), std::vector<std::string>{ "readyok" });
    std::vector<std::string> plain_second = search_lines(&plain, second);
 
    {
@@ -855,12 +860,12 @@ TEST(Uci, HashThatCannotBeAllocated) {
       for (const case_t & c : beyond) {
          SCOPED_TRACE(c.value);
          said = until_ready(&d, { std::string("setoption name Hash value ") + c.value });
-         EXPECT_NE(std::find(said.begin(), said.end(), refused(c.megabytes)), said.end());
+         EXPECT_NE(std::find(said.begin(), said.end(), refused(c.megabytes, 128)), said.end());
       }
       EXPECT_EQ(search_lines(&d, second), plain_second);
 
       said = until_ready(&d, { "uci" });
-      EXPECT_NE(std::find(said.begin(), said.end(), "option name Hash type spin default 16 min 1 max 65536"), said.end());
+      EXPECT_NE(std::find(said.begin(), said.end(), "option name Hash type spin default 128 min 1 max 65536"), said.end());
 
       // a size that fits is taken, without a word
       said = until_ready(&d, { "setoption name Hash value 64" });
@@ -875,12 +880,12 @@ TEST(Uci, HashThatCannotBeAllocated) {
       dialogue_t d;
       start_limited(&d, 200);
       std::vector<std::string> said = until_ready(&d, { "setoption name Hash value 256" });
-      EXPECT_NE(std::find(said.begin(), said.end(), refused(256)), said.end());
+      EXPECT_NE(std::find(said.begin(), said.end(), refused(256, 16)), said.end());
       EXPECT_EQ(search_lines(&d, first), plain_first);
 
-      // asked again, tried again
+      // asked again, tried again: now with a table to give back first
       said = until_ready(&d, { "setoption name Hash value 256" });
-      EXPECT_NE(std::find(said.begin(), said.end(), refused(256)), said.end());
+      EXPECT_NE(std::find(said.begin(), said.end(), refused(256, 128)), said.end());
       quit_limited(&d);
    }
 
@@ -1133,7 +1138,7 @@ TEST(Uci, VeryLongLine) {
    }
 }
 
-// The position the command sets up, as FEN (the move number is not kept).
+// The position the command sets up, as FEN.
 std::string fen_after(const std::string & line) {
    parse_position(line.c_str());
    char fen[FenSize];
@@ -1146,7 +1151,7 @@ TEST(Parse, Position) {
 
    engine_setup();
 
-   const std::string after_e4_e5 = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 1";
+   const std::string after_e4_e5 = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w KQkq - 0 2";
 
    struct case_t { const char * line; std::string fen; };
    const case_t cases[] = {
@@ -1159,9 +1164,9 @@ TEST(Parse, Position) {
       { "position startpos moves e2e4 e7e5 g1f3x", after_e4_e5 },
       { "position startpos moves e2e4 e7e5 g1", after_e4_e5 },
       { "position fen 4k3/P7/8/8/8/8/8/4K3 w - - 5 40 moves a7a8n e8d7",
-        "N7/3k4/8/8/8/8/8/4K3 w - - 1 1" }, // the FEN ends before "moves "
-      { "position fen 4k3/P7/8/8/8/8/8/4K3 w - - 5 40 moves a7a8", "4k3/P7/8/8/8/8/8/4K3 w - - 5 1" }, // no promotion letter
-      { "position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1 moves e1c1 e8g8", "r4rk1/8/8/8/8/8/8/2KR3R w - - 2 1" },
+        "N7/3k4/8/8/8/8/8/4K3 w - - 1 41" }, // the FEN ends before "moves "
+      { "position fen 4k3/P7/8/8/8/8/8/4K3 w - - 5 40 moves a7a8", "4k3/P7/8/8/8/8/8/4K3 w - - 5 40" }, // no promotion letter
+      { "position fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq - 0 1 moves e1c1 e8g8", "r4rk1/8/8/8/8/8/8/2KR3R w - - 2 2" },
       { "position fen 4k3/8/8/3pP3/8/8/8/4K3 w - d6 0 1 moves e5d6", "4k3/8/3P4/8/8/8/8/4K3 b - - 0 1" },
    };
 
@@ -1244,14 +1249,14 @@ TEST(Parse, GoLimits) {
       parse_position(c.position);
       parse_go(c.go);
 
-      EXPECT_EQ(SearchInput.depth_limited, c.depth_limited);
-      EXPECT_EQ(SearchInput.depth_limit, c.depth_limit);
-      EXPECT_EQ(SearchInput.time_limited, c.soft != None);
+      EXPECT_EQ(SearchInput.limits.depth_limited, c.depth_limited);
+      EXPECT_EQ(SearchInput.limits.depth_limit, c.depth_limit);
+      EXPECT_EQ(SearchInput.limits.time_limited, c.soft != None);
       if (c.soft != None) {
-         EXPECT_NEAR(SearchInput.soft_time_limit, c.soft, 1e-9);
-         EXPECT_NEAR(SearchInput.hard_time_limit, c.hard, 1e-9);
+         EXPECT_NEAR(SearchInput.limits.soft_time_limit, c.soft, 1e-9);
+         EXPECT_NEAR(SearchInput.limits.hard_time_limit, c.hard, 1e-9);
       }
-      EXPECT_EQ(SearchInput.infinite, c.infinite);
+      EXPECT_EQ(SearchInput.limits.infinite, c.infinite);
       EXPECT_LT(Thread.current.node_count, 10000);
 
       EXPECT_FALSE(Searching);
@@ -1266,8 +1271,8 @@ TEST(Parse, GoLimits) {
    option_set("Ponder", "true");
    parse_position(white_mated);
    parse_go("go wtime 60000");
-   EXPECT_NEAR(SearchInput.soft_time_limit, 56.9 / 30.0 * 1.25, 1e-9);
-   EXPECT_NEAR(SearchInput.hard_time_limit, 28.45, 1e-9);
+   EXPECT_NEAR(SearchInput.limits.soft_time_limit, 56.9 / 30.0 * 1.25, 1e-9);
+   EXPECT_NEAR(SearchInput.limits.hard_time_limit, 28.45, 1e-9);
    option_set("Ponder", "false");
 }
 

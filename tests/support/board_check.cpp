@@ -7,8 +7,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "base/option.h"
 #include "eval/pst.h"
-#include "frontend/option.h"
 #include "position/attack.h"
 #include "position/bitboard.h"
 #include "position/fen.h"
@@ -183,6 +183,9 @@ std::string board_check(const board_t * board) {
    // clocks and stack
    if (board->reversible_plies < 0 || board->reversible_plies > board->stack_size) return fail(board, "reversible_plies");
    if (board->stack_size < 0 || board->stack_size >= StackSize) return fail(board, "stack_size");
+   // every ply passes the turn: an even ply is White's
+   const int ply = board_game_ply(board);
+   if (ply < 0 || ply % 2 != (board->turn == Black ? 1 : 0)) return fail(board, "ply_base");
 
    return "";
 }
@@ -215,6 +218,7 @@ std::string board_diff(const board_t * a, const board_t * b) {
    for (int i = 0; i < CastleNb; i++) DIFF(castle_empty[i]);
    for (int i = 0; i < 256; i++) DIFF(castle_mask[i]);
    DIFF(chess960);
+   DIFF(ply_base);
    DIFF(ep_square);
    DIFF(reversible_plies);
    DIFF(stack_size);

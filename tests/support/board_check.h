@@ -18,7 +18,7 @@ void board_check_setup();
 // its mailbox and game fields: lists (membership, terminators, list_index,
 // king first), counts, pawn-file, colour and kind bits, piece-square sums,
 // the three keys, and that the rights and en-passant square are ones the
-// position supports.
+// position supports, and that the game's ply is one of the side to move.
 // Returns "" when all agree, else a description of the first difference.
 std::string board_check(const board_t * board);
 

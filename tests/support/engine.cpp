@@ -3,10 +3,13 @@
 #include "tests/support/engine.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "eval/cache.h"
+#include "frontend/init.h"
 #include "frontend/protocol.h"
 #include "movegen/move_legal.h"
 #include "position/board.h"
@@ -53,16 +56,16 @@ static void engine_search_with(const char fen[], void (* limit)(int64_t), int64_
 void engine_search_fen(const char fen[], int depth) {
 
    engine_search_with(fen, [](int64_t value) {
-      SearchInput.depth_limited = true;
-      SearchInput.depth_limit = int(value);
+      SearchInput.limits.depth_limited = true;
+      SearchInput.limits.depth_limit = int(value);
    }, depth);
 }
 
 void engine_search_fen_nodes(const char fen[], int64_t nodes) {
 
    engine_search_with(fen, [](int64_t value) {
-      SearchInput.node_limited = true;
-      SearchInput.node_limit = value;
+      SearchInput.limits.node_limited = true;
+      SearchInput.limits.node_limit = value;
    }, nodes);
 }
 
@@ -100,4 +103,17 @@ quiet_t::~quiet_t() {
       dup2(saved, STDOUT_FILENO);
       close(saved);
    }
+}
+
+void board_from_fen_chess960(board_t * board, const char fen[]) {
+   char error[FenErrorSize];
+   if (!board_read_fen(board, fen, true, error)) {
+      std::fprintf(stderr, "board_from_fen_chess960(): %s\n", error);
+      std::exit(EXIT_FAILURE);
+   }
+}
+
+void eval_cache_clear(eval_cache_t * cache) {
+   // an all-zero entry is empty: no stamp is 0
+   cache_clear(cache->score);
 }

@@ -1,6 +1,6 @@
-// util.cpp: system services.
+// util.cpp: system services and the output channel.
 
-#include "frontend/util.h"
+#include "base/util.h"
 
 #include <cctype>
 #include <cerrno>
@@ -144,10 +144,11 @@ void * my_malloc(int size) {
 
 #ifdef QUORVIL_FUZZ
 // A fuzzed "Hash" may ask for 64 GB: the fuzzing build refuses any block
-// above the largest table it always made (1024 MB), as a smaller machine
-// would, so that the refusal is fuzzed too and no input outgrows the
-// fuzzer's memory limit.
-static constexpr size_t FuzzBlockMax = (size_t(1) << 30) + (size_t(1) << 20);
+// above 64 MB (and a table's few extra entries), as a small machine would,
+// so that the refusal and the size taken back are fuzzed too, and an input
+// neither outgrows the fuzzer's memory limit nor spends its run clearing a
+// gigabyte.
+static constexpr size_t FuzzBlockMax = (size_t(64) << 20) + (size_t(1) << 20);
 #endif
 
 void * my_malloc_try(size_t size) {
@@ -208,10 +209,11 @@ void my_input_set(const char data[], size_t size) {
    InputPos = 0;
 }
 
-// fgets on the memory block: at most size - 1 bytes, up to and with a newline
-static bool input_read_line(char string[], int size) {
+// fgets on the memory block: at most size - 1 bytes, up to and with a
+// newline, and their number; -1 at the end of the block
+static int input_read_line(char string[], int size) {
 
-   if (InputPos >= InputSize) return false;
+   if (InputPos >= InputSize) return -1;
 
    int length = 0;
    while (length < size - 1 && InputPos < InputSize) {
@@ -221,44 +223,84 @@ static bool input_read_line(char string[], int size) {
    }
    string[length] = '\0';
 
-   return true;
+   return length;
 }
 
 #endif
 
-// Ends a line as read by fgets (at most size - 1 characters) at its newline,
-// and drops the CR of a CR LF or CR end as well: an interface on another
-// system may end its lines so. A piece of a longer line keeps its last byte.
-static void line_end(char string[], int size) {
-
-   char * end = strchr(string, '\n');
-
-   if (end == NULL) {
-      size_t length = strlen(string);
-      if (length >= size_t(size - 1)) return; // a piece: the line goes on
-      end = string + length; // the last line of the input, without a newline
-   }
-
-   if (end > string && end[-1] == '\r') end--;
-   *end = '\0';
-}
-
-bool my_file_read_line(FILE * file, char string[], int size) {
+// One fgets (at most size - 1 bytes, up to and with a newline) and the
+// number of bytes it read, NUL bytes counted: -1 at end of file. fgets
+// writes only the bytes it reads and one zero after them, so over a buffer
+// filled with newlines the last zero is the one it wrote.
+static int read_piece(FILE * file, char string[], int size) {
 
 #ifdef QUORVIL_FUZZ
-   if (file == stdin) {
-      if (!input_read_line(string, size)) return false;
-      line_end(string, size);
-      return true;
-   }
+   if (file == stdin) return input_read_line(string, size);
 #endif
 
+   memset(string, '\n', size_t(size));
+
    if (fgets(string, size, file) == NULL) {
-      if (feof(file)) return false;
+      if (feof(file)) return -1;
       my_fatal("my_file_read_line(): fgets(): %s\n", strerror(errno));
    }
 
-   line_end(string, size);
+   const char * end = static_cast<const char *>(memrchr(string, '\0', size_t(size)));
+
+   return end != NULL ? int(end - string) : 0;
+}
+
+// Whether a byte of a line reads as a blank: the ASCII control characters
+// but the tab, so that a NUL or a stray escape separates words instead of
+// ending or gluing them (bytes from 128 up are text, as in a UTF-8 path).
+static bool line_byte_is_blank(char c) {
+
+   const unsigned char byte = static_cast<unsigned char>(c);
+
+   return (byte < 0x20 && byte != '\t') || byte == 0x7F;
+}
+
+bool my_file_read_line(FILE * file, char string[], int size, bool * too_long) {
+
+   if (too_long != NULL) *too_long = false;
+
+   int length = read_piece(file, string, size);
+   if (length < 0) return false;
+
+   if (length > 0 && string[length - 1] == '\n') {
+      length--;
+   } else if (length == size - 1) {
+
+      // the buffer is full and the line goes on: it is read to its end, and
+      // it still fits when nothing but CRs came after the buffer's bytes
+      bool fits = true;
+      char rest[4096];
+      while (true) {
+         int n = read_piece(file, rest, int(sizeof(rest)));
+         if (n < 0) break; // the end of the input ends the line
+         const bool ended = n > 0 && rest[n - 1] == '\n';
+         for (int i = 0; i < (ended ? n - 1 : n); i++) {
+            if (rest[i] != '\r') fits = false;
+         }
+         if (ended) break;
+      }
+
+      // no piece of a longer line is ever executed: it is dropped whole
+      if (!fits) {
+         string[0] = '\0';
+         if (too_long != NULL) *too_long = true;
+         return true;
+      }
+   }
+
+   // the CRs before the end: an interface on another system may end its
+   // lines with one (or, through a second conversion, more)
+   while (length > 0 && string[length - 1] == '\r') length--;
+
+   for (int i = 0; i < length; i++) {
+      if (line_byte_is_blank(string[i])) string[i] = ' ';
+   }
+   string[length] = '\0';
 
    return true;
 }
@@ -347,4 +389,23 @@ int my_word_length(const char string[]) {
 bool my_word_is(const char word[], int length, const char keyword[]) {
 
    return int(strlen(keyword)) == length && strncmp(word, keyword, size_t(length)) == 0;
+}
+
+void send(const char format[], ...) {
+
+   // one byte for the newline, which replaces the terminating zero
+   char string[SendSize];
+
+   va_list ap;
+   va_start(ap, format);
+   int length = vsnprintf(string, SendSize, format, ap);
+   va_end(ap);
+
+   if (length < 0) length = 0;
+   if (length > SendSize - 1) length = SendSize - 1; // longer output is cut
+
+   string[length] = '\n';
+
+   // a single write, so a line never reaches the interface in parts
+   fwrite(string, 1, size_t(length) + 1, stdout);
 }

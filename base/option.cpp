@@ -1,6 +1,6 @@
 // option.cpp: the engine options.
 
-#include "frontend/option.h"
+#include "base/option.h"
 
 #include <cctype>
 #include <climits>
@@ -8,53 +8,56 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "frontend/protocol.h"
-#include "frontend/util.h"
+#include "base/util.h"
 
+// The first twenty rows take any whole number and keep it as given (their
+// readers bound it where they must); the spins added after them ("held")
+// bring a value outside their range to its nearer end, so that what the
+// listing shows is what is in force.
 option_t Option[] = {
-   { "Hash", true, "16", "spin", "min 1 max 65536", NULL },
-   { "Ponder", true, "false", "check", "", NULL },
+   { "Hash", true, "16", "spin", "min 1 max 65536", false, NULL },
+   { "Ponder", true, "false", "check", "", false, NULL },
    // combo choices are one word each: some interfaces read a choice only up to its first blank
-   { "NullMove Pruning", true, "FailHigh", "combo", "var Always var FailHigh var Never", NULL },
-   { "NullMove Reduction", true, "3", "spin", "min 1 max 3", NULL },
-   { "Verification Search", true, "Endgame", "combo", "var Always var Endgame var Never", NULL },
-   { "Verification Reduction", true, "5", "spin", "min 1 max 6", NULL },
-   { "SingleReply Extension", true, "true", "check", "", NULL },
-   { "History Pruning", true, "true", "check", "", NULL },
-   { "History Move Number", true, "3", "spin", "min 1 max 10", NULL },
-   { "History Threshold", true, "60", "spin", "min 0 max 100", NULL },
-   { "Futility Pruning", true, "false", "check", "", NULL },
-   { "Futility Margin", true, "50", "spin", "min 0 max 500", NULL },
-   { "Delta Pruning", true, "false", "check", "", NULL },
-   { "Delta Margin", true, "50", "spin", "min 0 max 500", NULL },
-   { "Quiescence Check Plies", true, "1", "spin", "min 0 max 2", NULL },
-   { "Material", true, "100", "spin", "min 0 max 400", NULL },
-   { "Piece Activity", true, "100", "spin", "min 0 max 400", NULL },
-   { "King Safety", true, "100", "spin", "min 0 max 400", NULL },
-   { "Pawn Structure", true, "100", "spin", "min 0 max 400", NULL },
-   { "Passed Pawns", true, "100", "spin", "min 0 max 400", NULL },
-   { "Threads", true, "1", "spin", "min 1 max 256", NULL },
-   { "MultiPV", true, "1", "spin", "min 1 max 500", NULL },
-   { "Move Overhead", true, "100", "spin", "min 0 max 10000", NULL },
-   { "Clear Hash", true, "", "button", "", NULL },
-   { "UCI_Chess960", true, "false", "check", "", NULL },
+   { "NullMove Pruning", true, "FailHigh", "combo", "var Always var FailHigh var Never", false, NULL },
+   { "NullMove Reduction", true, "3", "spin", "min 1 max 3", false, NULL },
+   { "Verification Search", true, "Endgame", "combo", "var Always var Endgame var Never", false, NULL },
+   { "Verification Reduction", true, "5", "spin", "min 1 max 6", false, NULL },
+   { "SingleReply Extension", true, "true", "check", "", false, NULL },
+   { "History Pruning", true, "true", "check", "", false, NULL },
+   { "History Move Number", true, "3", "spin", "min 1 max 10", false, NULL },
+   { "History Threshold", true, "60", "spin", "min 0 max 100", false, NULL },
+   { "Futility Pruning", true, "false", "check", "", false, NULL },
+   { "Futility Margin", true, "50", "spin", "min 0 max 500", false, NULL },
+   { "Delta Pruning", true, "false", "check", "", false, NULL },
+   { "Delta Margin", true, "50", "spin", "min 0 max 500", false, NULL },
+   { "Quiescence Check Plies", true, "1", "spin", "min 0 max 2", false, NULL },
+   { "Material", true, "100", "spin", "min 0 max 400", false, NULL },
+   { "Piece Activity", true, "100", "spin", "min 0 max 400", false, NULL },
+   { "King Safety", true, "100", "spin", "min 0 max 400", false, NULL },
+   { "Pawn Structure", true, "100", "spin", "min 0 max 400", false, NULL },
+   { "Passed Pawns", true, "100", "spin", "min 0 max 400", false, NULL },
+   { "Threads", true, "1", "spin", "min 1 max 256", true, NULL },
+   { "MultiPV", true, "1", "spin", "min 1 max 500", true, NULL },
+   { "Move Overhead", true, "100", "spin", "min 0 max 10000", true, NULL },
+   { "Clear Hash", true, "", "button", "", false, NULL },
+   { "UCI_Chess960", true, "false", "check", "", false, NULL },
    // win-draw-loss chances beside every score of the info lines
-   { "UCI_ShowWDL", true, "false", "check", "", NULL },
+   { "UCI_ShowWDL", true, "false", "check", "", false, NULL },
    // play at a rating: its maximum is full strength (StrengthEloMax)
-   { "UCI_LimitStrength", true, "false", "check", "", NULL },
-   { "UCI_Elo", true, "1500", "spin", "min 1000 max 2100", NULL },
-   { "Skill Level", true, "20", "spin", "min 0 max 20", NULL },
-   { "Strength Seed", true, "0", "spin", "min 0 max 2147483647", NULL },
+   { "UCI_LimitStrength", true, "false", "check", "", false, NULL },
+   { "UCI_Elo", true, "1500", "spin", "min 1000 max 2100", true, NULL },
+   { "Skill Level", true, "20", "spin", "min 0 max 20", true, NULL },
+   { "Strength Seed", true, "0", "spin", "min 0 max 2147483647", true, NULL },
    // a level on a clock holds its move back for a person's thinking time
-   { "Level Pace", true, "true", "check", "", NULL },
+   { "Level Pace", true, "true", "check", "", false, NULL },
 #if defined(QUORVIL_SYZYGY)
    // the endgame tables, only where the probing library was built in
-   { "SyzygyPath", true, "<empty>", "string", "", NULL },
-   { "SyzygyProbeDepth", true, "1", "spin", "min 1 max 100", NULL },
-   { "SyzygyProbeLimit", true, "7", "spin", "min 0 max 7", NULL },
-   { "Syzygy50MoveRule", true, "true", "check", "", NULL },
+   { "SyzygyPath", true, "<empty>", "string", "", false, NULL },
+   { "SyzygyProbeDepth", true, "1", "spin", "min 1 max 100", true, NULL },
+   { "SyzygyProbeLimit", true, "7", "spin", "min 0 max 7", true, NULL },
+   { "Syzygy50MoveRule", true, "true", "check", "", false, NULL },
 #endif
-   { NULL, false, NULL, NULL, NULL, NULL },
+   { NULL, false, NULL, NULL, NULL, false, NULL },
 };
 
 // The row of the named option, or null when no row has that name.
@@ -153,9 +156,19 @@ static const char * combo_choice(const option_t * opt, const char value[], int *
    return NULL;
 }
 
+// The bounds of a spin row, from its "min A max B".
+static void spin_bounds(const option_t * opt, long long * min, long long * max) {
+
+   if (sscanf(opt->extra, "min %lld max %lld", min, max) != 2) {
+      my_fatal("spin_bounds(): option \"%s\" has no bounds\n", opt->name);
+   }
+}
+
 bool option_set_checked(const char name[], const char value[], char why[], int size) {
 
    option_t * opt = option_find(name);
+
+   if (size > 0) why[0] = '\0';
 
    char name_text[64];
    my_string_quote(name_text, int(sizeof(name_text)), name, int(strlen(name)));
@@ -172,12 +185,31 @@ bool option_set_checked(const char name[], const char value[], char why[], int s
 
    if (my_string_equal(opt->type, "spin")) {
 
-      // any whole number, also outside the declared range: the readers bound it where they must
       if (!my_is_integer(value)) {
          snprintf(why, size_t(size), "%s takes a whole number, not \"%s\"; it stays %s", opt->name, value_text, now_text);
          return false;
       }
-      my_string_set(&opt->value, value);
+
+      if (!opt->held) {
+         // any whole number, also outside the declared range: the readers bound it where they must
+         my_string_set(&opt->value, value);
+         return true;
+      }
+
+      // a number beyond 64 bits saturates, still beyond the range
+      long long min = 0;
+      long long max = 0;
+      spin_bounds(opt, &min, &max);
+      const long long given = my_atoll(value);
+      const long long kept = given < min ? min : given > max ? max : given;
+
+      char text[24];
+      snprintf(text, sizeof(text), "%lld", kept);
+      my_string_set(&opt->value, text);
+
+      if (given != kept) {
+         snprintf(why, size_t(size), "%s: %s is %s %lld; it is %lld", opt->name, value_text, given < min ? "below" : "above", kept, kept);
+      }
 
    } else if (my_string_equal(opt->type, "check")) {
 

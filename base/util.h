@@ -1,13 +1,19 @@
 // util.h: system services: clocks, a stopwatch, input polling, memory,
-// fatal errors, line input and small text helpers. Every other module
-// reaches the operating system only through these, send() and get().
+// fatal errors, line input, the output channel (send) and small text
+// helpers. Every module reaches the operating system only through these
+// and the dialogue's get().
 
-#ifndef QUORVIL_FRONTEND_UTIL_H
-#define QUORVIL_FRONTEND_UTIL_H
+#ifndef QUORVIL_BASE_UTIL_H
+#define QUORVIL_BASE_UTIL_H
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+
+// The size of the command line buffer; a longer line is ignored whole.
+constexpr int LineSize = 65536;
+// The size of the output buffer of send: a message is at most SendSize - 1 characters.
+constexpr int SendSize = 4096;
 
 // A stopwatch measuring wall-clock and user CPU time side by side.
 struct my_timer_t {
@@ -72,8 +78,14 @@ void my_free(void * address);
 void my_input_set(const char data[], size_t size);
 #endif
 
-// Reads one line (at most size - 1 characters, newline and a CR before it removed); false at end of file.
-bool my_file_read_line(FILE * file, char string[], int size);
+// Reads one line: its bytes before the newline less the CRs just before it,
+// every control character but the tab as a blank. A line of more than
+// size - 1 such bytes is read to its end and given as an empty text, with
+// *too_long (if given) set. False at end of file.
+bool my_file_read_line(FILE * file, char string[], int size, bool * too_long = nullptr);
+
+// Writes one formatted line (printf conventions) to standard output, adding the newline.
+void send(const char format[], ...) __attribute__((format(printf, 1, 2)));
 
 // Whether two texts are equal when the case of letters is ignored.
 bool my_string_equal(const char string_1[], const char string_2[]);
@@ -97,4 +109,4 @@ bool my_word_is(const char word[], int length, const char keyword[]);
 // to fit (with "..." at the cut), every byte that is not printable ASCII as '?'.
 void my_string_quote(char quoted[], int size, const char string[], int length);
 
-#endif // !defined QUORVIL_FRONTEND_UTIL_H
+#endif // !defined QUORVIL_BASE_UTIL_H
