@@ -23,6 +23,7 @@
 #include "search/thread.h"
 #include "search/trans.h"
 #include "search/value.h"
+#include "search/wdl.h"
 
 // Nodes between two periodic checks.
 static constexpr int CheckInterval = 10000;
@@ -262,13 +263,17 @@ static void search_send_line(const search_best_t * best, int number) {
    char tb_hits[32];
    search_tb_hits_text(tb_hits, sizeof(tb_hits));
 
-   send("info depth %d seldepth %d%s score %s %d%s time %.0f nodes %lld%s pv %s",
+   char wdl[48];
+   wdl_text(wdl, int(sizeof(wdl)), value, SearchInput.board, Thread.root.tb_root);
+
+   send("info depth %d seldepth %d%s score %s %d%s%s time %.0f nodes %lld%s pv %s",
         best->depth,
         Thread.current.max_height,
         multipv_string,
         (mate == 0) ? "cp" : "mate",
         (mate == 0) ? value : mate,
         bound_string,
+        wdl,
         Thread.current.elapsed * 1000.0,
         (long long) search_node_count(),
         tb_hits,
@@ -627,7 +632,12 @@ static void search_iterate_setup() {
    // no legal move: the game is over, and this line says how. The
    // iterations still run as for any root (each counts its root node) but
    // have nothing to report.
-   if (Thread.root.moves->size == 0) send("info depth 0 score %s 0", search_root_mated() ? "mate" : "cp");
+   if (Thread.root.moves->size == 0) {
+      bool mated = search_root_mated();
+      char wdl[48];
+      wdl_text(wdl, int(sizeof(wdl)), mated ? -ValueMate : ValueDraw, SearchInput.board, true);
+      send("info depth 0 score %s 0%s", mated ? "mate" : "cp", wdl);
+   }
 
    trans_inc_date(Trans);
    sort_init(Thread.sort);
