@@ -5,6 +5,10 @@
 #
 #   make [EXE=path] [CXX=compiler] [-jN]   builds EXE (default: quorvil here)
 #   make clean [EXE=path]                  removes EXE and the object files
+#   make install [PREFIX=/usr/local] [DESTDIR=]
+#                                          installs EXE in DESTDIR/PREFIX/bin
+#                                          and the manual page quorvil.6 in
+#                                          DESTDIR/PREFIX/share/man/man6
 #   make print-sources                     the sources compiled, one per line
 #   make print-flags                       the engine's own compiler flags and definitions
 #   make SYZYGY=0 ...                      without the endgame tables, even
@@ -47,7 +51,7 @@ DEPENDS := $(OBJECTS:.o=.d)
 COMPILE = $(CXX) $(QUORVIL_FLAGS) $(QUORVIL_DEFINES) $(CXXFLAGS) $(CPPFLAGS) -I$(ROOT)
 LINK = $(CXX) $(QUORVIL_FLAGS) $(CXXFLAGS) $(LDFLAGS)
 
-.PHONY: all clean print-sources print-flags FORCE
+.PHONY: all clean install print-sources print-flags FORCE
 .DELETE_ON_ERROR:
 
 all: $(EXE)
@@ -69,6 +73,18 @@ $(OBJDIR)/flags: FORCE
 clean:
 	rm -f $(EXE) $(OBJECTS) $(DEPENDS) $(OBJDIR)/flags
 	@for d in $(sort $(dir $(OBJECTS))) $(OBJDIR)/; do rmdir "$$d" 2>/dev/null || true; done
+
+# the usual variables of a package build: PREFIX where the files belong,
+# DESTDIR a staging folder in front of it
+PREFIX ?= /usr/local
+DESTDIR ?=
+BINDIR ?= $(PREFIX)/bin
+MANDIR ?= $(PREFIX)/share/man
+
+install: $(EXE)
+	install -d $(DESTDIR)$(BINDIR) $(DESTDIR)$(MANDIR)/man6
+	install -m 755 $(EXE) $(DESTDIR)$(BINDIR)/$(notdir $(EXE))
+	install -m 644 $(ROOT)/quorvil.6 $(DESTDIR)$(MANDIR)/man6/quorvil.6
 
 print-sources:
 	@printf '%s\n' $(SOURCES)

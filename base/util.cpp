@@ -144,10 +144,11 @@ void * my_malloc(int size) {
 
 #ifdef QUORVIL_FUZZ
 // A fuzzed "Hash" may ask for 64 GB: the fuzzing build refuses any block
-// above the largest table it always made (1024 MB), as a smaller machine
-// would, so that the refusal is fuzzed too and no input outgrows the
-// fuzzer's memory limit.
-static constexpr size_t FuzzBlockMax = (size_t(1) << 30) + (size_t(1) << 20);
+// above 64 MB (and a table's few extra entries), as a small machine would,
+// so that the refusal and the size taken back are fuzzed too, and an input
+// neither outgrows the fuzzer's memory limit nor spends its run clearing a
+// gigabyte.
+static constexpr size_t FuzzBlockMax = (size_t(64) << 20) + (size_t(1) << 20);
 #endif
 
 void * my_malloc_try(size_t size) {

@@ -61,12 +61,6 @@ void eval_free(eval_cache_t * cache) {
    cache_free(cache->score);
 }
 
-void eval_cache_clear(eval_cache_t * cache) {
-
-   // an all-zero entry is empty: no stamp is 0
-   cache_clear(cache->score);
-}
-
 int eval(const board_t * board, eval_cache_t * cache) {
 
    assert(board != nullptr);
@@ -93,9 +87,9 @@ int eval(const board_t * board, eval_cache_t * cache) {
    return value;
 }
 
-template <bool Hw> static inline void eval_piece_t(const board_t * board, const pawn_info_t * pawn_info, int * opening, int * endgame);
+[[gnu::always_inline]] static inline void eval_piece_sum(const board_t * board, const pawn_info_t * pawn_info, int * opening, int * endgame);
 
-template <bool Hw> [[gnu::always_inline]] static inline int eval_body(const board_t * board, eval_cache_t * cache) {
+[[gnu::always_inline]] static inline int eval_body(const board_t * board, eval_cache_t * cache) {
 
    assert(board != nullptr);
 
@@ -122,7 +116,7 @@ template <bool Hw> [[gnu::always_inline]] static inline int eval_body(const boar
 
    // 4. positional terms
 
-   eval_piece_t<Hw>(board, pawn_info, &opening, &endgame);
+   eval_piece_sum(board, pawn_info, &opening, &endgame);
    eval_king(board, mat_info, pawn_info, &opening, &endgame);
    eval_passer(board, pawn_info, &opening, &endgame);
    eval_pattern(board, &opening, &endgame);
@@ -157,15 +151,16 @@ template <bool Hw> [[gnu::always_inline]] static inline int eval_body(const boar
 
 // eval_comp on a processor with the population-count instruction, which the
 // plain x86-64 executable may not assume: compiled for it, and there chosen
-// at run time. flatten: the terms are inlined, the same work without the calls
+// at run time. flatten: the terms are inlined, the same work without the
+// calls, and bitboard_count inlined here compiles to the instruction.
 [[gnu::flatten, gnu::noinline, gnu::target("popcnt")]] static int eval_comp_popcnt(const board_t * board, eval_cache_t * cache) {
-   return eval_body<true>(board, cache);
+   return eval_body(board, cache);
 }
 
 #if !defined(__POPCNT__)
-// eval_comp with the count of bitboard_count, for any x86-64 processor.
+// eval_comp for any x86-64 processor: bitboard_count by shifts and masks.
 [[gnu::flatten, gnu::noinline]] static int eval_comp_plain(const board_t * board, eval_cache_t * cache) {
-   return eval_body<false>(board, cache);
+   return eval_body(board, cache);
 }
 #endif
 
@@ -180,14 +175,7 @@ int eval_comp(const board_t * board, eval_cache_t * cache) {
 #endif
 }
 
-// The population count of eval_piece: the processor's instruction where the
-// caller is compiled for it (Hw), else bitboard_count; the same count either way.
-template <bool Hw> static inline int piece_count(uint64_t set) {
-   if constexpr (Hw) return __builtin_popcountll(set);
-   else return bitboard_count(set);
-}
-
-template <bool Hw> [[gnu::always_inline]] static inline void eval_piece_t(const board_t * board, const pawn_info_t * pawn_info, int * opening, int * endgame) {
+[[gnu::always_inline]] static inline void eval_piece_sum(const board_t * board, const pawn_info_t * pawn_info, int * opening, int * endgame) {
 
    assert(board != nullptr);
    assert(pawn_info != nullptr);
@@ -214,20 +202,20 @@ template <bool Hw> [[gnu::always_inline]] static inline void eval_piece_t(const 
       int knight = 0, bishop = 0, rook = 0, queen = 0;
 
       for (uint64_t set = board->kind_bits[WhiteKnight12 + me]; set != 0; set &= set - 1) {
-         knight += -4 + piece_count<Hw>(KnightAttack64[bitboard_first(set)] & target);
+         knight += -4 + bitboard_count(KnightAttack64[bitboard_first(set)] & target);
       }
 
       for (uint64_t set = board->kind_bits[WhiteBishop12 + me]; set != 0; set &= set - 1) {
-         bishop += -6 + piece_count<Hw>(bitboard_bishop(bitboard_first(set), occupied) & target);
+         bishop += -6 + bitboard_count(bitboard_bishop(bitboard_first(set), occupied) & target);
       }
 
       for (uint64_t set = board->kind_bits[WhiteRook12 + me]; set != 0; set &= set - 1) {
-         rook += -7 + piece_count<Hw>(bitboard_rook(bitboard_first(set), occupied) & target);
+         rook += -7 + bitboard_count(bitboard_rook(bitboard_first(set), occupied) & target);
       }
 
       for (uint64_t set = board->kind_bits[WhiteQueen12 + me]; set != 0; set &= set - 1) {
          int index = bitboard_first(set);
-         queen += -13 + piece_count<Hw>((bitboard_bishop(index, occupied) | bitboard_rook(index, occupied)) & target);
+         queen += -13 + bitboard_count((bitboard_bishop(index, occupied) | bitboard_rook(index, occupied)) & target);
       }
 
       op[me] += knight * 4 + bishop * 5 + rook * 2 + queen * 1;
@@ -243,8 +231,8 @@ template <bool Hw> [[gnu::always_inline]] static inline void eval_piece_t(const 
                      || square_rank_relative(board->piece_list[opp][0], me) == Rank8;
 
          if (seventh) {
-            op[me] += piece_count<Hw>(rooks) * 20 + piece_count<Hw>(queens) * 10;
-            eg[me] += piece_count<Hw>(rooks) * 40 + piece_count<Hw>(queens) * 20;
+            op[me] += bitboard_count(rooks) * 20 + bitboard_count(queens) * 10;
+            eg[me] += bitboard_count(rooks) * 40 + bitboard_count(queens) * 20;
          }
       }
    }
@@ -255,7 +243,7 @@ template <bool Hw> [[gnu::always_inline]] static inline void eval_piece_t(const 
 
 void eval_piece(const board_t * board, const pawn_info_t * pawn_info, int * opening, int * endgame) {
 
-   eval_piece_t<false>(board, pawn_info, opening, endgame);
+   eval_piece_sum(board, pawn_info, opening, endgame);
 }
 
 void eval_king(const board_t * board, const material_info_t * mat_info, const pawn_info_t * pawn_info, int * opening, int * endgame) {

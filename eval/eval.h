@@ -68,8 +68,6 @@ int eval_comp(const board_t * board, eval_cache_t * cache);
 void eval_alloc(eval_cache_t * cache);
 // Releases the evaluation entries of a cache.
 void eval_free(eval_cache_t * cache);
-// Empties the evaluation entries (the material and pawn caches keep theirs).
-void eval_cache_clear(eval_cache_t * cache);
 
 // Adds the mobility and seventh-rank term.
 void eval_piece(const board_t * board, const pawn_info_t * pawn_info, int * opening, int * endgame);

@@ -22,7 +22,6 @@ extern int BitRank2[16]; // bits of p + 1 .. p + 2
 extern int BitRank3[16]; // bits of p + 1 .. p + 3
 extern int BitFirst[256]; // lowest set position, 11 for the empty mask
 extern int BitLast[256]; // highest set position, 4 for the empty mask
-extern int BitCount[256]; // number of bits set
 extern int BitRev[256]; // the mask mirrored (position p <-> 15 - p)
 // The shelter a file gives a king: 36 - k * k, k counting from the promotion
 // rank down to the lowest pawn of the mask (0 for the empty mask).

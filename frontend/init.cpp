@@ -69,41 +69,52 @@ void init_tables() {
 }
 
 // The transposition table at the size "Hash" asks for, made anew (empty)
-// when that size changed. A size the system cannot give is refused with a
-// message: the table keeps its size and entries (the first table takes the
-// default size instead; only that one failing is fatal), and "Hash" is set
-// back to the size in use, so that the uci listing shows it and setting
-// the refused size again tries again.
+// when that size changed. The old table is released before the new one is
+// asked for, so that a large table is replaced by another with only the new
+// one's memory in use. A size the system cannot give is refused with a
+// message naming the size taken instead: the largest power of two below the
+// request that the system gives (at worst the old size again; the entries
+// are lost either way); the first table takes the default size instead, and
+// only that one failing is fatal. "Hash" is set to the size in use, so that
+// the uci listing shows it and setting the refused size again tries again.
 static void init_hash() {
 
    uint64_t positions = init_trans_positions(option_get_int("Hash"));
 
    if (Init && positions == Applied.trans_positions) return;
 
-   if (!trans_alloc_try(Trans, positions)) {
-
-      if (!Init) {
-         uint64_t fallback = init_trans_positions(atoi(option_get_initial("Hash")));
-         if (fallback == positions || !trans_alloc_try(Trans, fallback)) {
-            my_fatal("init_hash(): no memory for %llu MB of entries\n", (unsigned long long) (fallback >> 16));
-         }
-         Applied.trans_positions = fallback;
-      }
-
-      // 2^16 positions of 16 bytes make a megabyte
-      unsigned long long kept = (unsigned long long) (Applied.trans_positions >> 16);
-
-      send("info string Hash: no memory for a table of %llu MB; the table has %llu MB",
-           (unsigned long long) (positions >> 16), kept);
-
-      char value[32];
-      snprintf(value, sizeof(value), "%llu", kept);
-      option_set("Hash", value);
-
+   if (trans_alloc_try(Trans, positions)) {
+      Applied.trans_positions = positions;
       return;
    }
 
-   Applied.trans_positions = positions;
+   uint64_t taken;
+
+   if (!Init) {
+      taken = init_trans_positions(atoi(option_get_initial("Hash")));
+      if (taken == positions || !trans_alloc_try(Trans, taken)) {
+         my_fatal("init_hash(): no memory for %llu MB of entries\n", (unsigned long long) (taken >> 16));
+      }
+   } else {
+      const uint64_t least = init_trans_positions(HashMin);
+      taken = positions / 2;
+      while (taken >= least && !trans_alloc_try(Trans, taken)) taken /= 2;
+      if (taken < least) {
+         my_fatal("init_hash(): no memory for %llu MB of entries\n", (unsigned long long) (least >> 16));
+      }
+   }
+
+   Applied.trans_positions = taken;
+
+   // 2^16 positions of 16 bytes make a megabyte
+   unsigned long long kept = (unsigned long long) (taken >> 16);
+
+   send("info string Hash: no memory for a table of %llu MB; the table has %llu MB",
+        (unsigned long long) (positions >> 16), kept);
+
+   char value[32];
+   snprintf(value, sizeof(value), "%llu", kept);
+   option_set("Hash", value);
 }
 
 // The evaluation built for the current weights, rebuilt when one changed.

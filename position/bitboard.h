@@ -50,12 +50,15 @@ inline int bitboard_first(uint64_t set) { return __builtin_ctzll(set); }
 // The bit of a playable square code of the mailbox, for constant sets.
 constexpr uint64_t bitboard_square(int square) { return uint64_t(1) << (((square >> 4) - 4) * 8 + (square & 15) - 4); }
 
-// The number of squares in the set; the same count whichever instruction computes it.
+// The number of squares in the set: the one count of the engine, the same
+// whichever instruction computes it.
 inline int bitboard_count(uint64_t set) {
 #if defined(__POPCNT__)
    return __builtin_popcountll(set);
 #else
-   // the plain x86-64 build has no popcnt instruction: sum bits in pairs, nibbles, bytes
+   // the plain x86-64 build may not assume the popcnt instruction: sum bits in
+   // pairs, nibbles, bytes (g++ turns this sum into popcnt inside a routine
+   // compiled for it, as eval_comp_popcnt is, and a library call is slower)
    set = set - ((set >> 1) & 0x5555555555555555ULL);
    set = (set & 0x3333333333333333ULL) + ((set >> 2) & 0x3333333333333333ULL);
    set = (set + (set >> 4)) & 0x0F0F0F0F0F0F0F0FULL;

@@ -1,7 +1,8 @@
 // fen.cpp: FEN reading and writing. The reader refuses only a board that
-// cannot be played and reads the rest as the engines a user would pick
-// instead read it: missing trailing fields, odd castling text and an
-// en-passant square no pawn can take on do not stop it.
+// cannot be played and is lenient about the rest (missing trailing fields,
+// odd castling text, an en-passant square no pawn can take on): interfaces
+// and hand-made test files send such FENs, and a position that can be
+// played is better played than refused over text that changes nothing.
 
 #include "position/fen.h"
 
@@ -261,18 +262,9 @@ bool board_read_fen(board_t * board, const char fen[], bool chess960, char error
    return true;
 }
 
-// Reads the FEN; text the engine cannot play is fatal.
-static void fen_read_or_die(board_t * board, const char fen[], bool chess960) {
-   char error[FenErrorSize];
-   if (!board_read_fen(board, fen, chess960, error)) my_fatal("board_from_fen(): %s\n", error);
-}
-
 void board_from_fen(board_t * board, const char fen[]) {
-   fen_read_or_die(board, fen, false);
-}
-
-void board_from_fen_chess960(board_t * board, const char fen[]) {
-   fen_read_or_die(board, fen, true);
+   char error[FenErrorSize];
+   if (!board_read_fen(board, fen, false, error)) my_fatal("board_from_fen(): %s\n", error);
 }
 
 bool board_to_fen(const board_t * board, char string[], int size) {

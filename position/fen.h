@@ -29,8 +29,6 @@ constexpr int FenErrorSize = 128;
 bool board_read_fen(board_t * board, const char fen[], bool chess960, char error[]);
 // Sets the board to the position of the FEN text; a FEN board_read_fen refuses is fatal.
 void board_from_fen(board_t * board, const char fen[]);
-// As board_from_fen, the castling field read as Chess960 gives it (Shredder-FEN or X-FEN).
-void board_from_fen_chess960(board_t * board, const char fen[]);
 // Writes the board as FEN, castling in X-FEN, with its full-move number; false (nothing written) when size < FenSize.
 bool board_to_fen(const board_t * board, char string[], int size);
 

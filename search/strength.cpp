@@ -31,15 +31,19 @@ struct strength_row_t {
    int cap; // centipawns: the most a chosen line may lose
 };
 
-// The levels, every 100 points, measured on the ruler at 1400 and 1800 and
-// against each other below it. At the bottom the pick does most of the
-// weakening and the budget grows slowly (levels 300 points apart, playing
-// each other, score what the Elo formula expects only with budgets 2.5 to
-// 4.5 apart); from 1800 on it doubles about every step, to about what full
-// strength searches at 60+0.6 at the maximum. Tolerance and cap fall as the
-// rating rises. From 2000 up the cap stays below a minor piece less the
-// positional play a search can see in it, so that no level from there on
-// gives a piece away to a one-move reply it has seen.
+// The levels, every 100 points. Depth is what a weaker player lacks first,
+// so the node budget sets most of a level's strength, a count rather than a
+// time so that a level plays alike on every machine. At the bottom the pick
+// does most of the weakening and the budget grows slowly: levels 300 points
+// apart score what the Elo formula expects of each other only with budgets
+// 2.5 to 4.5 apart. From 1800 on it doubles about every step, to about what
+// full strength searches at 60+0.6 at the maximum. Tolerance and cap fall as
+// the rating rises, so that stronger levels err less often and by less; from
+// 2000 up the cap stays below a minor piece less the positional play a search
+// can see in it, so that no level from there on gives a piece away to a
+// one-move reply it has seen. The figures are set by matches (at 1400 and
+// 1800 against a rated opponent, below that level against level), so a
+// changed row is measured again the same way.
 static constexpr strength_row_t StrengthRows[] = {
    { 1000,     4000, 4,  80, 480 },
    { 1100,     5300, 4,  72, 430 },

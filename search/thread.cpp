@@ -195,6 +195,8 @@ void search_threads_set(int count) {
 
    // the table's writes announce themselves only while another thread may read them
    trans_set_concurrent(Trans, Pool->count > 1);
+   // and a large table's clear is shared out among as many threads
+   trans_set_fill_threads(Trans, Pool->count);
    trans_set_busy_check(search_threads_busy);
 }
 
@@ -442,6 +444,9 @@ int64_t search_threads_node_count() {
    return sum;
 }
 
+// For the tests alone (declared in tests/support/engine.h, which checks that
+// the report counts every helper once): it reads a slot of the pool, which
+// this file alone sees.
 int64_t search_threads_node_count_of(int id) {
 
    assert(id >= 0 && id < Pool->count);

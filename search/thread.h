@@ -68,8 +68,6 @@ void search_threads_wait_budget();
 void search_threads_publish(int id, int64_t node_count, int64_t tb_hits);
 // The node counts the helpers have published in the current search, summed.
 int64_t search_threads_node_count();
-// The node count thread id has published in the current search (its own slot).
-int64_t search_threads_node_count_of(int id);
 // The endgame-table hits the helpers have published in the current search, summed.
 int64_t search_threads_tb_hits();
 // Publishes the depth of the iteration thread id is starting.

@@ -5,12 +5,16 @@
 #include <atomic>
 #include <cassert>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <immintrin.h>
+#include <system_error>
+#include <thread>
 
 #if defined(__linux__)
 #include <sys/mman.h>
+#include <unistd.h>
 #endif
 
 #include "base/util.h"
@@ -96,8 +100,17 @@ void trans_init(trans * table) {
    table->entry_count = 0;
    table->index_mask = 0;
    table->concurrent = false;
+   table->fill_threads = 1;
 
    trans_clear(table);
+}
+
+void trans_set_fill_threads(trans * table, int threads) {
+
+   if (threads < 1) threads = 1;
+   if (threads > TransThreadsMax) threads = TransThreadsMax;
+
+   table->fill_threads = threads;
 }
 
 void trans_set_concurrent(trans * table, bool concurrent) {
@@ -161,6 +174,52 @@ void trans_alloc(trans * table, uint64_t positions) {
    }
 }
 
+#if defined(__linux__) && defined(MADV_HUGEPAGE) && !defined(QUORVIL_FUZZ)
+
+// The 2 MB blocks of memory the system has free right now, read from
+// /proc/buddyinfo (each zone's free blocks by order, in pages); -1 when it
+// cannot tell.
+static int64_t trans_free_huge_pages() {
+
+   const long page = sysconf(_SC_PAGESIZE);
+   if (page <= 0 || (size_t(2) << 20) % size_t(page) != 0) return -1;
+
+   int huge_order = 0;
+   while ((size_t(page) << huge_order) < (size_t(2) << 20)) huge_order++;
+
+   FILE * file = fopen("/proc/buddyinfo", "r");
+   if (file == nullptr) return -1;
+
+   int64_t blocks = 0;
+   bool read = false;
+   char line[512];
+
+   while (fgets(line, sizeof(line), file) != nullptr) {
+
+      // "Node 0, zone   Normal   c0 c1 ... c10": the counts follow the zone's name
+      const char * ptr = strstr(line, "zone");
+      if (ptr == nullptr) continue;
+      ptr += 4;
+      while (*ptr == ' ' || *ptr == '\t') ptr++;
+      while (*ptr != '\0' && *ptr != ' ' && *ptr != '\t') ptr++;
+
+      for (int order = 0; order < 40; order++) {
+         long long count;
+         int used;
+         if (sscanf(ptr, "%lld%n", &count, &used) != 1 || count < 0) break;
+         ptr += used;
+         if (order >= huge_order) blocks += int64_t(count) << (order - huge_order);
+         read = true;
+      }
+   }
+
+   fclose(file);
+
+   return read ? blocks : -1;
+}
+
+#endif
+
 // Storage for the entries. Probes land anywhere in the table, and with
 // 4 KB pages nearly every one also misses the processor's page-table cache:
 // where the system gives 2 MB pages on request (Linux), the table is aligned
@@ -170,10 +229,29 @@ static entry_t * trans_storage(size_t size) {
 #if defined(__linux__) && defined(MADV_HUGEPAGE) && !defined(QUORVIL_FUZZ)
    constexpr size_t HugePage = size_t(2) << 20;
    if (size >= HugePage) {
-      const size_t rounded = (size + HugePage - 1) & ~(HugePage - 1);
-      void * storage = std::aligned_alloc(HugePage, rounded);
-      if (storage == nullptr) return nullptr;
-      madvise(storage, rounded, MADV_HUGEPAGE); // a refusal keeps small pages
+      void * storage = nullptr;
+      if (posix_memalign(&storage, HugePage, size) != 0) return nullptr;
+
+      // only the whole 2 MB pages: the three entries past the last index
+      // position (the last cluster's) would take a 2 MB page of their own,
+      // and stay on a small one instead
+      const size_t whole = size & ~(HugePage - 1);
+      if (whole < size) madvise(static_cast<char *>(storage) + whole, size - whole, MADV_NOHUGEPAGE);
+
+      // and only as many as the system has free: a 2 MB page it must first
+      // make, by moving other memory about, costs far more at the first
+      // touch than the 512 small pages it stands for (seconds for a table
+      // of gigabytes), so the rest of the table keeps small pages; a
+      // refusal keeps small pages too
+      size_t huge = whole;
+      const int64_t free_pages = trans_free_huge_pages();
+      if (free_pages >= 0) {
+         // a margin for what the other processes take meanwhile
+         const uint64_t usable = uint64_t(free_pages - free_pages / 8);
+         if (usable < huge / HugePage) huge = size_t(usable) * HugePage;
+      }
+      if (huge > 0) madvise(storage, huge, MADV_HUGEPAGE);
+
       return static_cast<entry_t *>(storage);
    }
 #endif
@@ -185,13 +263,16 @@ bool trans_alloc_try(trans * table, uint64_t positions) {
 
    assert(positions >= 1 && positions <= TransPositionsMax && (positions & (positions - 1)) == 0);
 
-   // the new storage first, so that a size the system refuses leaves the old table in use
+   // a helper inside a search would probe the storage as it is released
+   assert(TransBusy == nullptr || !TransBusy());
+
+   // the old storage goes first: going from one large table to another then
+   // needs the new size alone rather than both at once
+   if (table->entries != nullptr) trans_free(table);
+
    uint64_t entry_count = positions + TransClusterSize - 1;
    entry_t * entries = trans_storage(size_t(entry_count) * sizeof(entry_t));
    if (entries == nullptr) return false;
-
-   // a second allocation replaces the first rather than leaking it
-   if (table->entries != nullptr) trans_free(table);
 
    table->index_mask = uint32_t(positions - 1);
    table->entry_count = entry_count;
@@ -239,6 +320,17 @@ static const bool TransFillAvx = trans_fill_avx_supported();
    if (i < count) std::memcpy(&entries[i], blank, sizeof(entry_t));
 }
 
+// Writes the blank entry into count entries from entries.
+static void trans_fill(entry_t * entries, size_t count, const entry_t * blank) {
+
+   if (TransFillAvx) {
+      trans_fill_avx(entries, count, blank);
+   } else {
+#pragma GCC unroll 32
+      for (size_t i = 0; i < count; i++) std::memcpy(&entries[i], blank, sizeof(entry_t));
+   }
+}
+
 void trans_clear(trans * table) {
 
    // a helper inside a search would probe entries as they are rewritten
@@ -269,13 +361,39 @@ void trans_clear(trans * table) {
    entry_t * entries = table->entries;
    size_t count = table->entry_count;
 
-   if (TransFillAvx) {
-      trans_fill_avx(entries, count, &blank);
-   } else {
-#pragma GCC unroll 32
-      for (size_t i = 0; i < count; i++) std::memcpy(&entries[i], &blank, sizeof(entry_t));
+   // a large table is shared out: its first clear is where the system
+   // gives it memory, page by page, and several cores take the page faults
+   // (and the clearing of each page) at once; each thread's part is whole
+   // 2 MB pages, so that no page is first touched by two of them
+   uint64_t parts = uint64_t(count) * sizeof(entry_t) / TransFillPartMin;
+   if (parts > uint64_t(table->fill_threads)) parts = uint64_t(table->fill_threads);
+
+   if (parts <= 1) {
+      trans_fill(entries, count, &blank);
+      return;
    }
 
+   constexpr size_t PageEntries = (size_t(2) << 20) / sizeof(entry_t);
+   size_t part = (count + size_t(parts) - 1) / size_t(parts);
+   part = (part + PageEntries - 1) / PageEntries * PageEntries;
+
+   std::thread helpers[TransThreadsMax];
+
+   for (size_t p = 1; p < parts && p * part < count; p++) {
+      size_t begin = p * part;
+      size_t length = (count - begin < part) ? count - begin : part;
+      try {
+         helpers[p] = std::thread(trans_fill, entries + begin, length, &blank);
+      } catch (const std::system_error &) {
+         trans_fill(entries + begin, length, &blank); // a thread the system refuses: this one does its part
+      }
+   }
+
+   trans_fill(entries, (part < count) ? part : count, &blank);
+
+   for (std::thread & helper : helpers) {
+      if (helper.joinable()) helper.join();
+   }
 }
 
 void trans_inc_date(trans * table) {

@@ -61,6 +61,7 @@ struct trans {
    bool concurrent; // several threads may write at once: each write makes version odd while it
                     // lasts, and lock carries the check word (false after trans_init; changed
                     // only while no search runs)
+   int fill_threads; // threads that share the filling of a large table at a clear (1 after trans_init)
    // entries written with the current date (the hashfull count), by thread id:
    // each thread counts in a cache line of its own, as one count that every
    // thread wrote would travel between the cores at each new entry
@@ -83,16 +84,25 @@ constexpr uint64_t TransPositionsMax = uint64_t(1) << 32;
 // Gives the table storage for the given power-of-two number of index
 // positions (1 .. TransPositionsMax), cleared; storage the system cannot give is fatal.
 void trans_alloc(trans * table, uint64_t positions);
-// The same, but false when the system cannot give the storage: the table is
-// then left as it was, storage and entries.
+// The same, but false when the system cannot give the storage: the old
+// storage is released first (its entries are lost either way), so the table
+// is then left without storage.
 bool trans_alloc_try(trans * table, uint64_t positions);
-// Releases the storage; the table is left without storage.
+// Releases the storage; the table is left without storage (its fill threads kept).
 void trans_free(trans * table);
 // Tells the table whether several threads may write it at once (only while
 // no search runs); one thread alone needs no write protocol. The entries
 // are kept: each lock gains or loses its check word.
 void trans_set_concurrent(trans * table, bool concurrent);
-// Empties every entry and resets the date and the hashfull count.
+// Tells the table how many threads may share the filling of its entries at
+// each clear (held to 1 .. TransThreadsMax; the search's thread count: the
+// cores the user gave the engine). The entries are the same bytes whoever writes them.
+void trans_set_fill_threads(trans * table, int threads);
+// The least bytes of entries a filling thread is given: below, starting a
+// thread costs more than it saves.
+constexpr uint64_t TransFillPartMin = uint64_t(8) << 20;
+// Empties every entry and resets the date and the hashfull count; a table
+// of more than TransFillPartMin bytes is filled by up to fill_threads threads.
 void trans_clear(trans * table);
 // Advances the date by one search (entries are kept but age by one).
 void trans_inc_date(trans * table);

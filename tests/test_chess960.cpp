@@ -25,6 +25,7 @@
 #include "position/move_do.h"
 #include "tests/support/board_check.h"
 #include "tests/support/dialogue.h"
+#include "tests/support/engine.h"
 #include "tests/support/random_play.h"
 
 namespace {

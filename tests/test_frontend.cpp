@@ -1291,8 +1291,8 @@ TEST(Frontend, HashTakesEffectAtTheNextIdleCommand) {
    }
 }
 
-// The lines of a corpus file as a dialogue test feeds them: quit left out (it
-// ends the dialogue by design), and a Hash above 16 MB or Threads above 4
+// The lines of a corpus file as a dialogue test feeds them: quit left out (the
+// dialogue would end there, before the lines after it), and a Hash above 16 MB or Threads above 4
 // held there, so that the test stays light; every other line as it is.
 std::vector<std::string> corpus_lines(const std::filesystem::path & file) {
    std::ifstream in(file, std::ios::binary);

@@ -9,6 +9,7 @@
 #include "movegen/move_legal.h"
 #include "position/list.h"
 #include "position/move_do.h"
+#include "position/bitboard.h"
 #include "position/board.h"
 #include "position/fen.h"
 #include "position/square.h"
@@ -54,16 +55,16 @@ TEST_F(Pawn, BitTables) {
 
    EXPECT_EQ(BitFirst[0], 11);
    EXPECT_EQ(BitLast[0], 4);
-   EXPECT_EQ(BitCount[0], 0);
+   EXPECT_EQ(bitboard_count(0), 0);
    EXPECT_EQ(BitFirst[0x28], 7);
    EXPECT_EQ(BitLast[0x28], 9);
-   EXPECT_EQ(BitCount[0xFF], 8);
+   EXPECT_EQ(bitboard_count(0xFF), 8);
    EXPECT_EQ(BitRev[0x01], 0x80);
    EXPECT_EQ(BitRev[0x06], 0x60);
 
    for (int mask = 0; mask < 256; mask++) {
       EXPECT_EQ(BitRev[BitRev[mask]], mask);
-      EXPECT_EQ(BitCount[BitRev[mask]], BitCount[mask]);
+      EXPECT_EQ(bitboard_count(uint64_t(BitRev[mask])), bitboard_count(uint64_t(mask)));
    }
 }
 
@@ -231,10 +232,10 @@ walk_t pawn_walk(const board_t * board) {
                for (int side_file = file - 1; side_file <= file + 1; side_file += 2) {
                   const int mine = my_bits[side_file];
                   const int theirs = BitRev[op_bits[side_file]];
-                  helpers += BitCount[mine & BitLE[rank]];
-                  sentries += BitCount[theirs & BitGT[rank]];
-                  supporters += BitCount[mine & BitEQ[rank - 1]];
-                  attackers += BitCount[theirs & BitEQ[rank + 1]];
+                  helpers += bitboard_count(uint64_t(mine & BitLE[rank]));
+                  sentries += bitboard_count(uint64_t(theirs & BitGT[rank]));
+                  supporters += bitboard_count(uint64_t(mine & BitEQ[rank - 1]));
+                  attackers += bitboard_count(uint64_t(theirs & BitEQ[rank + 1]));
                }
                candidate = helpers >= sentries && supporters >= attackers;
             }

@@ -8,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <cstring>
 #include <random>
 #include <string>
 #include <thread>
@@ -244,6 +245,46 @@ TEST_F(Threads, HashfullCountsEveryThreadsEntries) {
    EXPECT_EQ(trans_filled(table), 0);
 
    trans_free(table);
+}
+
+// A table large enough to be cleared by several threads at once ends with
+// the same bytes in every entry as one cleared by one thread, in both write
+// modes, also in the shorter last part and the three entries past the last
+// index position; what it held before is gone.
+TEST_F(Threads, LargeTableClearSharedOut) {
+
+   constexpr uint64_t Positions = uint64_t(1) << 21; // 32 MB: four parts of whole 2 MB pages
+   static_assert(Positions * sizeof(entry_t) >= 4 * TransFillPartMin);
+
+   for (bool concurrent : { false, true }) {
+
+      SCOPED_TRACE(concurrent ? "several threads" : "one thread");
+
+      // the blank entry, as one thread writes it
+      trans small[1];
+      trans_init(small);
+      trans_alloc(small, 1);
+      trans_set_concurrent(small, concurrent);
+      trans_clear(small);
+      const entry_t blank = small->entries[0];
+      trans_free(small);
+
+      trans table[1];
+      trans_init(table);
+      trans_set_fill_threads(table, 4);
+      trans_alloc(table, Positions);
+      trans_set_concurrent(table, concurrent);
+      std::memset(static_cast<void *>(table->entries), 0xA5, table->entry_count * sizeof(entry_t));
+      trans_clear(table);
+
+      uint64_t differing = 0;
+      for (uint64_t i = 0; i < table->entry_count; i++) {
+         if (std::memcmp(&table->entries[i], &blank, sizeof(entry_t)) != 0) differing++;
+      }
+      EXPECT_EQ(differing, 0u);
+
+      trans_free(table);
+   }
 }
 
 // Counts out of range are held to 1 .. 256; the pool changes only with the

@@ -369,6 +369,47 @@ TEST(Trans, AllocAndClear) {
    }
 }
 
+// A clear writes every entry once, in its final form: while several threads
+// search the stored lock is the check word of the empty fields (so that the
+// position lock read back is 0, as with one thread, where the stored lock is
+// 0), and what the table held before reads as misses.
+TEST(Trans, ClearedEntriesCarryTheEmptyLock) {
+
+   const uint32_t empty_check = trans_check(MoveNone, DepthNone, DepthNone, -ValueInf, +ValueInf);
+   ASSERT_NE(empty_check, 0u); // else the two modes' empty locks could not be told apart
+
+   for (bool concurrent : { false, true }) {
+
+      SCOPED_TRACE(concurrent ? "several threads" : "one thread");
+      trans table[1];
+      trans_init(table);
+      trans_alloc(table, Positions);
+      trans_set_concurrent(table, concurrent);
+
+      std::vector<uint64_t> keys;
+      for (uint32_t i = 0; i < Positions; i++) {
+         for (uint32_t lock : { 0xC0DE0000u + i, 0xFACE0000u + i }) {
+            keys.push_back(key_of(i, lock));
+            trans_store(table, keys.back(), MoveA, 5, -3, 3, 0);
+         }
+      }
+      trans_clear(table);
+
+      for (uint64_t i = 0; i < table->entry_count; i++) {
+         SCOPED_TRACE(i);
+         EXPECT_EQ(table->entries[i].lock, concurrent ? empty_check : 0u);
+         EXPECT_EQ(lock_of(table, table->entries[i]), 0u);
+         EXPECT_EQ(table->entries[i].version, 0);
+      }
+
+      int move = -1, min_depth = -1, max_depth = -1, min_value = -1, max_value = -1;
+      for (uint64_t key : keys) EXPECT_FALSE(trans_retrieve(table, key, &move, &min_depth, &max_depth, &min_value, &max_value));
+      EXPECT_EQ(move, -1);
+
+      trans_free(table);
+   }
+}
+
 // While several threads search, a probe whose fields come from two writes
 // misses even when the version cannot tell (it wrapped round to the value
 // the probe first read): each field of another write of the position, put

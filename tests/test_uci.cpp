@@ -823,16 +823,18 @@ std::vector<std::string> search_lines(dialogue_t * d, const std::vector<std::str
    return dialogue_without_timing(read);
 }
 
-// A "Hash" the system cannot give is refused with a message: the table
-// keeps its size and its entries (the next search is node for node that
-// of an engine never asked), "Hash" reads the size in use again, and a size
-// that fits is then taken. Asked before the first table, the engine makes
-// the default one instead; only a default that cannot be had is fatal.
+// A "Hash" the system cannot give is refused with a message: the old table
+// is released first, so the engine takes the largest power of two below the
+// request that it can have (here 128 MB, at most 200 MB being had), "Hash"
+// reads that size, the next search is node for node that of an engine given
+// that size by hand (the old entries are gone), and a size that fits is then
+// taken. Asked before the first table, the engine makes the default one
+// instead; only a default that cannot be had is fatal.
 TEST(Uci, HashThatCannotBeAllocated) {
 
    // what is refused for a size (the megabytes of its table, the largest power of two not above)
-   auto refused = [](int megabytes) {
-      return "info string Hash: no memory for a table of " + std::to_string(megabytes) + " MB; the table has 16 MB";
+   auto refused = [](int megabytes, int kept) {
+      return "info string Hash: no memory for a table of " + std::to_string(megabytes) + " MB; the table has " + std::to_string(kept) + " MB";
    };
    // sizes beyond the limit, up to the 64 GB whose entries no 32-bit count holds
    struct case_t { const char * value; int megabytes; };
@@ -840,9 +842,11 @@ TEST(Uci, HashThatCannotBeAllocated) {
    const std::vector<std::string> first = { "position startpos", "go depth 6" };
    const std::vector<std::string> second = { "position startpos moves e2e4", "go depth 6" };
 
+   // the same searches, the table made anew at 128 MB between them
    dialogue_t plain;
    start_engine(&plain);
    std::vector<std::string> plain_first = search_lines(&plain, first);
+   EXPECT_EQ(until_ready(&plain, { "setoption name Hash value 128" }), std::vector<std::string>{ "readyok" });
    std::vector<std::string> plain_second = search_lines(&plain, second);
 
    {
@@ -856,12 +860,12 @@ TEST(Uci, HashThatCannotBeAllocated) {
       for (const case_t & c : beyond) {
          SCOPED_TRACE(c.value);
          said = until_ready(&d, { std::string("setoption name Hash value ") + c.value });
-         EXPECT_NE(std::find(said.begin(), said.end(), refused(c.megabytes)), said.end());
+         EXPECT_NE(std::find(said.begin(), said.end(), refused(c.megabytes, 128)), said.end());
       }
       EXPECT_EQ(search_lines(&d, second), plain_second);
 
       said = until_ready(&d, { "uci" });
-      EXPECT_NE(std::find(said.begin(), said.end(), "option name Hash type spin default 16 min 1 max 65536"), said.end());
+      EXPECT_NE(std::find(said.begin(), said.end(), "option name Hash type spin default 128 min 1 max 65536"), said.end());
 
       // a size that fits is taken, without a word
       said = until_ready(&d, { "setoption name Hash value 64" });
@@ -876,12 +880,12 @@ TEST(Uci, HashThatCannotBeAllocated) {
       dialogue_t d;
       start_limited(&d, 200);
       std::vector<std::string> said = until_ready(&d, { "setoption name Hash value 256" });
-      EXPECT_NE(std::find(said.begin(), said.end(), refused(256)), said.end());
+      EXPECT_NE(std::find(said.begin(), said.end(), refused(256, 16)), said.end());
       EXPECT_EQ(search_lines(&d, first), plain_first);
 
-      // asked again, tried again
+      // asked again, tried again: now with a table to give back first
       said = until_ready(&d, { "setoption name Hash value 256" });
-      EXPECT_NE(std::find(said.begin(), said.end(), refused(256)), said.end());
+      EXPECT_NE(std::find(said.begin(), said.end(), refused(256, 128)), said.end());
       quit_limited(&d);
    }
 

@@ -3,10 +3,12 @@
 #include "tests/support/engine.h"
 
 #include <cstdio>
+#include <cstdlib>
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "eval/cache.h"
 #include "frontend/init.h"
 #include "frontend/protocol.h"
 #include "movegen/move_legal.h"
@@ -101,4 +103,17 @@ quiet_t::~quiet_t() {
       dup2(saved, STDOUT_FILENO);
       close(saved);
    }
+}
+
+void board_from_fen_chess960(board_t * board, const char fen[]) {
+   char error[FenErrorSize];
+   if (!board_read_fen(board, fen, true, error)) {
+      std::fprintf(stderr, "board_from_fen_chess960(): %s\n", error);
+      std::exit(EXIT_FAILURE);
+   }
+}
+
+void eval_cache_clear(eval_cache_t * cache) {
+   // an all-zero entry is empty: no stamp is 0
+   cache_clear(cache->score);
 }
