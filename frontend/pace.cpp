@@ -14,9 +14,8 @@
 
 #include "base/option.h"
 #include "base/util.h"
-#include "frontend/parse.h"
-#include "frontend/protocol.h"
 #include "position/board.h"
+#include "search/dialogue.h"
 #include "search/search.h"
 #include "search/strength.h"
 
@@ -67,7 +66,7 @@ void pace_wait(const go_request_t * request) {
       double left = target - (now_real() - start);
       if (left <= 0.0) break;
 
-      if (Thread.info.poll_input) event();
+      if (Thread.info.poll_input && SearchServeInput != nullptr) SearchServeInput();
       if (Thread.info.stop_requested) break;
 
       double nap = left < PacePoll ? left : PacePoll;

@@ -5,7 +5,7 @@
 #ifndef QUORVIL_FRONTEND_PACE_H
 #define QUORVIL_FRONTEND_PACE_H
 
-#include "frontend/parse.h"
+#include "frontend/request.h"
 #include "position/board.h"
 
 // The share of the level's soft time limit its move waits for, 0 .. 1: 0.1
