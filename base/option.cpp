@@ -41,11 +41,15 @@ option_t Option[] = {
    { "Move Overhead", true, "100", "spin", "min 0 max 10000", true, NULL },
    { "Clear Hash", true, "", "button", "", false, NULL },
    { "UCI_Chess960", true, "false", "check", "", false, NULL },
+   // win-draw-loss chances beside every score of the info lines
+   { "UCI_ShowWDL", true, "false", "check", "", false, NULL },
    // play at a rating: its maximum is full strength (StrengthEloMax)
    { "UCI_LimitStrength", true, "false", "check", "", false, NULL },
    { "UCI_Elo", true, "1500", "spin", "min 1000 max 2100", true, NULL },
    { "Skill Level", true, "20", "spin", "min 0 max 20", true, NULL },
    { "Strength Seed", true, "0", "spin", "min 0 max 2147483647", true, NULL },
+   // a level on a clock holds its move back for a person's thinking time
+   { "Level Pace", true, "true", "check", "", false, NULL },
 #if defined(QUORVIL_SYZYGY)
    // the endgame tables, only where the probing library was built in
    { "SyzygyPath", true, "<empty>", "string", "", false, NULL },

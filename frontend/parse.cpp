@@ -10,6 +10,7 @@
 
 #include "base/option.h"
 #include "base/util.h"
+#include "frontend/pace.h"
 #include "frontend/tools.h"
 #include "movegen/move_legal.h"
 #include "position/board.h"
@@ -447,7 +448,9 @@ void parse_go(const char line[]) {
 
    search_start(limits, true);
 
-   // 4. report at once unless the move is held back
+   // 4. a level on a clock takes a person's time over its move (stop ends
+   // the wait); then report at once unless the move is held back
+   if (!Infinite) pace_wait(request);
    Searching = false;
    Delay = Infinite;
 

@@ -8,6 +8,7 @@
 
 #include "position/board.h"
 #include "position/list.h"
+#include "frontend/request.h"
 #include "search/search.h"
 
 // Shares of the clock a move may use, without and with the "Ponder" option.
@@ -17,24 +18,6 @@ constexpr double PonderRatio = 1.25;
 // Key-stack entries kept free after the position command's moves, for the
 // search's deepest line (which never goes past MaxHeight plies) and a margin.
 constexpr int PositionStackReserve = 320;
-
-// The words of a go command as the interface sent them (clocks and times in
-// seconds); -1 (0 for nodes) where a word was not given.
-struct go_request_t {
-   double wtime, btime; // the clocks
-   double winc, binc; // the increments
-   int movestogo; // moves to the next time control
-   int depth; // plies (0 or more when given)
-   int mate; // mate in so many moves, when mate_given
-   bool mate_given;
-   double movetime; // a fixed time for the move
-   int64_t nodes; // a node limit (0 or below: none)
-   bool infinite; // analyse until stop
-   bool ponder; // think on the opponent's time until ponderhit or stop
-   bool perft; // go perft: count, do not search
-   const char * perft_depth; // its depth word, null when none
-   list_t search_moves[1]; // the legal moves after searchmoves; empty: all
-};
 
 // The time management: the limits in force for the request on the board
 // (the clock of its side to move, the "Move Overhead" and "Ponder" options).

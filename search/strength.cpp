@@ -16,7 +16,8 @@
 #include "base/option.h"
 #include "base/util.h"
 #include "position/board.h"
-#include "search/search.h"
+#include "search/record.h"
+#include "search/report.h"
 #include "search/value.h"
 
 strength_t Strength;

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "search/search.h"
+#include "search/record.h"
 
 // The lowest rating a limited engine plays at.
 constexpr int StrengthEloMin = 1000;

@@ -19,7 +19,7 @@
 #include "eval/pawn.h"
 #include "position/board.h"
 #include "position/move.h"
-#include "search/search.h"
+#include "search/record.h"
 #include "search/trans.h"
 
 // What one thread publishes while it searches, on a cache line of its own so
@@ -43,6 +43,7 @@ struct thread_pool_t {
    int count = 1; // searching threads, main included (changed only while no search runs)
    int searching = 1; // the threads of the current search: count, or 1 when the main thread searches alone
    int generation = 0; // searches started; a helper starts one when it changes
+   void (* helper)() = nullptr; // what a helper runs for the current search (set with generation)
    std::atomic<int> running { 0 }; // helpers still inside the current search (changed under mutex;
                                    // read without it by search_threads_busy)
    int cache_date = 0; // times the evaluation weights changed (changed only while no search runs)
@@ -126,9 +127,10 @@ static void search_helper_thread(int id, int generation) {
       if (Pool->quit) break;
 
       generation = Pool->generation;
+      void (* helper)() = Pool->helper;
 
       lock.unlock();
-      search_helper();
+      helper();
       lock.lock();
 
       if (--Pool->running == 0) Pool->idle.notify_all();
@@ -217,7 +219,7 @@ void search_threads_end() {
    search_threads_join();
 }
 
-void search_threads_start(bool helpers) {
+void search_threads_start(bool helpers, void (* helper)()) {
 
    assert(search_is_main());
 
@@ -272,6 +274,7 @@ void search_threads_start(bool helpers) {
 
       Pool->searching = Pool->count;
       Pool->running = Pool->count - 1;
+      Pool->helper = helper;
       Pool->generation++;
    }
 

@@ -18,9 +18,10 @@ int search_threads_count();
 // Ends every helper (a stopped search first) and leaves one thread; before the process ends.
 void search_threads_end();
 
-// Wakes the helpers to search SearchInput (main thread, once the shared set-up
-// is done); without helpers, the main thread searches alone this time.
-void search_threads_start(bool helpers);
+// Wakes the helpers to search SearchInput, each by running helper, the
+// search's part for a helper (main thread, once the shared set-up is done);
+// without helpers, the main thread searches alone this time.
+void search_threads_start(bool helpers, void (* helper)());
 // The threads of the current (or last) search, main included: 1 when the
 // main thread searches alone, whatever the pool's count.
 int search_threads_searching();

@@ -314,7 +314,14 @@ static const bool TransFillAvx = trans_fill_avx_supported();
 
    size_t i = 0;
 
-#pragma GCC unroll 16
+   // sixteen stores a turn, written out: the unroll pragma is not kept once
+   // the routine is also a thread's entry, and a store a turn costs the
+   // loop's count and jump again for every two entries
+   for (; i + 32 <= count; i += 32) {
+      __m256i * block = reinterpret_cast<__m256i *>(&entries[i]);
+      for (int k = 0; k < 16; k++) _mm256_storeu_si256(block + k, two);
+   }
+
    for (; i + 2 <= count; i += 2) _mm256_storeu_si256(reinterpret_cast<__m256i *>(&entries[i]), two);
 
    if (i < count) std::memcpy(&entries[i], blank, sizeof(entry_t));

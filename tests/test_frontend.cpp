@@ -57,10 +57,12 @@ const std::vector<std::string> UciListing = {
    "option name Move Overhead type spin default 100 min 0 max 10000",
    "option name Clear Hash type button",
    "option name UCI_Chess960 type check default false",
+   "option name UCI_ShowWDL type check default false",
    "option name UCI_LimitStrength type check default false",
    "option name UCI_Elo type spin default 1500 min 1000 max 2100",
    "option name Skill Level type spin default 20 min 0 max 20",
    "option name Strength Seed type spin default 0 min 0 max 2147483647",
+   "option name Level Pace type check default true",
 #if defined(QUORVIL_SYZYGY)
    "option name SyzygyPath type string default <empty>",
    "option name SyzygyProbeDepth type spin default 1 min 1 max 100",

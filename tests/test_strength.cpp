@@ -46,13 +46,15 @@ void quit(dialogue_t * d) {
    EXPECT_EQ(d->stderr_text(), "");
 }
 
-// The setoption lines of a limited level.
+// The setoption lines of a limited level; the move comes as soon as it is
+// chosen (the pace of a person is tested in test_pace.cpp).
 std::vector<std::string> level(int elo, int seed = 0, int threads = 1) {
    return {
       "setoption name UCI_LimitStrength value true",
       "setoption name UCI_Elo value " + std::to_string(elo),
       "setoption name Strength Seed value " + std::to_string(seed),
       "setoption name Threads value " + std::to_string(threads),
+      "setoption name Level Pace value false",
    };
 }
 
