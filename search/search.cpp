@@ -234,7 +234,8 @@ static void search_helper() {
 // rules and limits, on the helper's own board, stacks, killers, history and
 // caches. Helpers start each iteration at a depth that fewer than half of the
 // threads are searching, so the threads spread over two or more depths and
-// fill the shared table ahead of the main thread.
+// fill the shared table ahead of the main thread; each publishes the best of
+// every iteration it completes.
 static void search_helper_iterate() {
 
    // set-up: the shared set-up (date, options) is the main thread's, done before the start
@@ -252,6 +253,7 @@ static void search_helper_iterate() {
 
       board_copy(Thread.current.board, SearchInput.board);
       search_full_root(Thread.root.moves, Thread.current.board, depth, depth == 1);
+      search_threads_publish_result(Thread.id, &Thread.best);
    }
 }
 

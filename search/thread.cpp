@@ -18,6 +18,7 @@
 #include "eval/material.h"
 #include "eval/pawn.h"
 #include "position/board.h"
+#include "position/move.h"
 #include "search/record.h"
 #include "search/trans.h"
 
@@ -27,6 +28,7 @@ struct alignas(64) thread_slot_t {
    std::atomic<int64_t> node_count; // nodes of the current search, as of the owner's last check
    std::atomic<int64_t> tb_hits; // endgame-table hits of the current search, as of the same check
    std::atomic<int> depth; // depth of the iteration the owner is searching
+   std::atomic<int64_t> result; // a helper's last completed iteration: result_pack of its best
 };
 
 // The pool, shared by every thread. It is made once and never destroyed: a
@@ -231,6 +233,7 @@ void search_threads_start(bool helpers, void (* helper)()) {
       for (int id = 1; id < Pool->count; id++) {
          Pool->slot[id].node_count.store(0, std::memory_order_relaxed);
          Pool->slot[id].tb_hits.store(0, std::memory_order_relaxed);
+         Pool->slot[id].result.store(0, std::memory_order_relaxed);
       }
       return;
    }
@@ -266,6 +269,7 @@ void search_threads_start(bool helpers, void (* helper)()) {
          Pool->slot[id].node_count.store(0, std::memory_order_relaxed);
          Pool->slot[id].tb_hits.store(0, std::memory_order_relaxed);
          Pool->slot[id].depth.store(0, std::memory_order_relaxed);
+         Pool->slot[id].result.store(0, std::memory_order_relaxed);
       }
 
       Pool->searching = Pool->count;
@@ -472,18 +476,16 @@ void search_threads_set_depth(int id, int depth) {
    Pool->slot[id].depth.store(depth, std::memory_order_relaxed);
 }
 
-int search_threads_next_depth(int id, int depth) {
+int search_threads_depth_among(int id, int depth, const int depths[], int count) {
 
-   assert(id > 0 && id < Pool->count);
-
-   int count = Pool->count;
+   assert(id > 0 && id < count && depth >= 1);
 
    while (depth < MaxDepth - 1) {
 
       int at_depth = 0;
 
       for (int other = 0; other < count; other++) {
-         if (other != id && Pool->slot[other].depth.load(std::memory_order_relaxed) >= depth) at_depth++;
+         if (other != id && depths[other] >= depth) at_depth++;
       }
 
       if (2 * at_depth < count) break;
@@ -491,7 +493,50 @@ int search_threads_next_depth(int id, int depth) {
       depth++;
    }
 
+   return depth;
+}
+
+int search_threads_next_depth(int id, int depth) {
+
+   assert(id > 0 && id < Pool->count);
+
+   int count = Pool->count;
+   int depths[ThreadsMax];
+
+   for (int other = 0; other < count; other++) depths[other] = Pool->slot[other].depth.load(std::memory_order_relaxed);
+
+   depth = search_threads_depth_among(id, depth, depths, count);
+
    search_threads_set_depth(id, depth);
 
    return depth;
+}
+
+// A result in one word, so that a reader never sees two results' halves:
+// the depth in bits 0-7 (0: none), the move in bits 8-23, the score above.
+static int64_t result_pack(int depth, int move, int value) {
+
+   return int64_t(uint64_t(int64_t(value)) << 24) | (int64_t(move & 0xFFFF) << 8) | int64_t(depth & 0xFF);
+}
+
+void search_threads_publish_result(int id, const search_best_t * best) {
+
+   assert(id > 0 && id < Pool->count);
+
+   if (best->move == MoveNone || best->bound != SearchExact) return;
+
+   Pool->slot[id].result.store(result_pack(best->depth, best->move, best->value), std::memory_order_relaxed);
+}
+
+bool search_threads_result(int id, int * depth, int * move, int * value) {
+
+   assert(id > 0 && id < Pool->count);
+
+   int64_t word = Pool->slot[id].result.load(std::memory_order_relaxed);
+
+   *depth = int(word & 0xFF);
+   *move = int((word >> 8) & 0xFFFF);
+   *value = int(word >> 24);
+
+   return *depth != 0;
 }

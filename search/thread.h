@@ -72,8 +72,18 @@ int64_t search_threads_node_count();
 int64_t search_threads_tb_hits();
 // Publishes the depth of the iteration thread id is starting.
 void search_threads_set_depth(int id, int depth);
+// The depth helper id starts, from depth on, while the threads of a search
+// of count threads are on depths[0 .. count - 1] (its own entry unread):
+// the first that fewer than half of the count threads are at or beyond, so
+// that the threads spread over two or three depths.
+int search_threads_depth_among(int id, int depth, const int depths[], int count);
 // The depth a helper's next iteration searches: depth, or deeper while half
 // the threads or more are already at it.
 int search_threads_next_depth(int id, int depth);
+struct search_best_t;
+// Publishes helper id's best of an iteration it completed (exact scores only).
+void search_threads_publish_result(int id, const search_best_t * best);
+// Helper id's last published result in the current search: false when it has none.
+bool search_threads_result(int id, int * depth, int * move, int * value);
 
 #endif // !defined QUORVIL_SEARCH_THREAD_H

@@ -25,6 +25,7 @@
 #include "search/search.h"
 #include "search/thread.h"
 #include "search/trans.h"
+#include "search/value.h"
 #include "tests/support/dialogue.h"
 #include "tests/support/engine.h"
 
@@ -302,10 +303,115 @@ TEST_F(Threads, CountHeldToRange) {
    }
 }
 
+// The depth a helper starts: the first from its next depth on that fewer
+// than half the threads are at or beyond, its own published depth unread.
+// A few searches' states as cases, then the rule's two halves on many
+// random ones: the depth it starts is below half the threads, and every
+// depth it passed over had half of them or more.
+TEST_F(Threads, HelperDepthRule) {
+
+   struct case_t { int count; int id; int from; int depths[4]; int starts; };
+   const case_t cases[] = {
+      { 2, 1, 1, { 0, 0 }, 1 }, // the start: nobody is on any depth
+      { 2, 1, 1, { 7, 3 }, 8 }, // with two threads the helper goes one beyond the main thread
+      { 4, 1, 1, { 5, 0, 0, 0 }, 1 },
+      { 4, 2, 1, { 5, 5, 0, 0 }, 6 }, // two of four on depth 5 or beyond: the next free depth
+      { 4, 3, 6, { 6, 6, 7, 99 }, 7 }, // its own entry is not counted
+      { 4, 3, 8, { 6, 6, 7, 0 }, 8 }, // never below the depth it asks from
+   };
+
+   for (const case_t & c : cases) {
+      EXPECT_EQ(search_threads_depth_among(c.id, c.from, c.depths, c.count), c.starts)
+         << c.count << " threads, helper " << c.id << " from depth " << c.from;
+   }
+
+   std::mt19937 random(33);
+   int depths[ThreadsMax];
+
+   for (int round = 0; round < 2000; round++) {
+
+      int count = 2 + int(random() % 13);
+      int id = 1 + int(random() % unsigned(count - 1));
+      int main_depth = 1 + int(random() % 40);
+      for (int t = 0; t < count; t++) depths[t] = main_depth + int(random() % 4) - 1;
+      int from = 1 + int(random() % unsigned(main_depth + 2));
+
+      int start = search_threads_depth_among(id, from, depths, count);
+      SCOPED_TRACE(testing::Message() << count << " threads, helper " << id << " from " << from);
+
+      auto at_or_beyond = [&](int depth) {
+         int n = 0;
+         for (int t = 0; t < count; t++) n += (t != id && depths[t] >= depth);
+         return n;
+      };
+
+      EXPECT_GE(start, from);
+      EXPECT_LT(2 * at_or_beyond(start), count);
+      for (int depth = from; depth < start; depth++) EXPECT_GE(2 * at_or_beyond(depth), count) << depth;
+      // the threads never spread beyond the depths they are on, one more
+      EXPECT_LE(start, std::max(from, main_depth + 3));
+   }
+}
+
+// What a helper leaves as its result is a move the main thread could play:
+// one of the root moves go searchmoves allows, from an iteration the helper
+// completed, with a score inside the bounds; the main thread plays its own.
+TEST_F(Threads, HelperResultsAreMovesTheMainThreadWouldAccept) {
+
+   int results = 0;
+
+   for (int count : { 2, 4, 8 }) {
+
+      search_threads_set(count);
+
+      for (const char * fen : { Fens[0], Fens[1], Fens[2] }) {
+
+         SCOPED_TRACE(testing::Message() << count << " threads, " << fen);
+
+         // the last two legal moves only: seldom the ones a free search would play
+         board_t board[1];
+         board_from_fen(board, fen);
+         list_t legal[1];
+         gen_legal_moves(legal, board);
+         ASSERT_GE(legal->size, 2);
+
+         trans_clear(Trans);
+         board_from_fen(SearchInput.board, fen);
+         search_limits_t limits;
+         search_limits_clear(&limits);
+         limits.depth_limited = true;
+         limits.depth_limit = Depth;
+         list_add(limits.search_moves, legal->move[legal->size - 1]);
+         list_add(limits.search_moves, legal->move[legal->size - 2]);
+         {
+            quiet_t quiet;
+            search_start(&limits, false);
+            search_threads_wait();
+         }
+
+         EXPECT_TRUE(list_contains(limits.search_moves, Thread.best.move));
+
+         for (int id = 1; id < count; id++) {
+            int depth, move, value;
+            if (!search_threads_result(id, &depth, &move, &value)) continue;
+            results++;
+            EXPECT_TRUE(list_contains(limits.search_moves, move)) << "helper " << id << ": move " << move;
+            EXPECT_GE(depth, 1) << "helper " << id;
+            EXPECT_LE(depth, Depth + count) << "helper " << id;
+            EXPECT_GT(value, -ValueInf);
+            EXPECT_LT(value, +ValueInf);
+         }
+      }
+   }
+
+   EXPECT_GT(results, 0);
+}
+
 // A limited rating searches on the main thread alone, so that more threads
 // never make it stronger: with a fixed seed, every thread count plays the
 // same move after the same node count as one thread, the helpers search
-// nothing, and a full-strength search afterwards uses them again.
+// nothing and leave no result (none from an earlier search either), and a
+// full-strength search afterwards uses them again.
 TEST_F(Threads, LimitedStrengthSearchesAlone) {
 
    option_set("UCI_LimitStrength", "true");
@@ -326,6 +432,10 @@ TEST_F(Threads, LimitedStrengthSearchesAlone) {
 
          EXPECT_EQ(search_threads_node_count(), 0);
          EXPECT_EQ(search_node_count(), Thread.current.node_count);
+         for (int id = 1; id < count; id++) {
+            int depth, move, value;
+            EXPECT_FALSE(search_threads_result(id, &depth, &move, &value)) << "helper " << id;
+         }
 
          if (count == 1) {
             moves.push_back(Thread.best.move);
@@ -472,6 +582,57 @@ TEST_F(Threads, CommandsRightAfterBestmoveWaitForTheHelpers) {
          lines = d.read_until("bestmove", Answer, &found);
          ASSERT_TRUE(found);
          EXPECT_TRUE(engine_is_legal_text(Fens[(round + 1) % 3], bestmove_of(lines.back()))) << lines.back();
+      }
+
+      d.send_line("quit");
+      EXPECT_EQ(d.wait_exit(Answer), 0);
+      EXPECT_EQ(d.stderr_text(), "");
+   }
+}
+
+// The helpers' depths and results in the dialogue, at 2, 4 and 8 threads:
+// searches to a depth, to a time and until stop, each with one legal
+// bestmove, no depth reported beyond a depth limit, and a clean exit (under
+// ThreadSanitizer: no race over the depths and results they publish).
+TEST_F(Threads, HelpersSkippingDepthsInTheDialogue) {
+
+   const int depth = QUORVIL_SLOW_BUILD ? 5 : 10;
+
+   for (const std::string & engine : dialogue_engines()) {
+
+      SCOPED_TRACE(engine);
+      dialogue_t d;
+      ASSERT_NO_FATAL_FAILURE(start_engine(&d, engine));
+
+      for (int count : { 2, 4, 8 }) {
+
+         SCOPED_TRACE(testing::Message() << count << " threads");
+         d.send_line("setoption name Threads value " + std::to_string(count));
+         d.send_line("ucinewgame");
+
+         bool found = false;
+         d.send_line("position fen " + std::string(Fens[1]));
+         d.send_line("go depth " + std::to_string(depth));
+         std::vector<std::string> lines = d.read_until("bestmove", Answer, &found);
+         ASSERT_TRUE(found);
+         EXPECT_GE(count_starting(lines, "info depth " + std::to_string(depth) + " seldepth"), 1);
+         EXPECT_EQ(count_starting(lines, "info depth " + std::to_string(depth + 1)), 0);
+         EXPECT_TRUE(engine_is_legal_text(Fens[1], bestmove_of(lines.back()))) << lines.back();
+
+         d.send_line("position fen " + std::string(Fens[2]));
+         d.send_line("go movetime 60");
+         lines = d.read_until("bestmove", Answer, &found);
+         ASSERT_TRUE(found);
+         EXPECT_TRUE(engine_is_legal_text(Fens[2], bestmove_of(lines.back()))) << lines.back();
+
+         d.send_line("position fen " + std::string(Fens[0]));
+         d.send_line("go infinite");
+         d.read_until(QUORVIL_SLOW_BUILD ? "info depth 4" : "info depth 7", Answer, &found);
+         ASSERT_TRUE(found);
+         d.send_line("stop");
+         lines = d.read_until("bestmove", Answer, &found);
+         ASSERT_TRUE(found);
+         EXPECT_TRUE(engine_is_legal_text(Fens[0], bestmove_of(lines.back()))) << lines.back();
       }
 
       d.send_line("quit");
