@@ -8,7 +8,7 @@
 #include <cassert>
 
 #include "movegen/move_gen.h"
-#include "movegen/move_legal.h"
+#include "movegen/move_safe.h"
 #include "position/attack.h"
 #include "position/move.h"
 #include "position/piece.h"

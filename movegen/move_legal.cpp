@@ -145,19 +145,6 @@ void legal_filter(list_t * list, board_t * board, const int pinned[], int pinned
    list->size = pos;
 }
 
-bool en_passant_is_legal(int move, board_t * board) {
-
-   assert(move_is_en_passant(move));
-   assert(board_is_ok(board));
-
-   const int me = board->turn;
-   undo_t undo[1];
-   move_do(board, move, undo);
-   const bool legal = !is_attacked(board, board_king(board, me), colour_opp(me));
-   move_undo(board, move, undo);
-   return legal;
-}
-
 bool quiet_is_pseudo(int move, board_t * board) {
 
    assert(move_is_ok(move));

@@ -1,0 +1,23 @@
+// move_safe.cpp: the one king-safety test that makes the move, en passant,
+// which takes two men off one rank.
+
+#include "movegen/move_safe.h"
+
+#include <cassert>
+
+#include "position/attack.h"
+#include "position/move_do.h"
+#include "position/piece.h"
+
+bool en_passant_is_legal(int move, board_t * board) {
+
+   assert(move_is_en_passant(move));
+   assert(board_is_ok(board));
+
+   const int me = board->turn;
+   undo_t undo[1];
+   move_do(board, move, undo);
+   const bool legal = !is_attacked(board, board_king(board, me), colour_opp(me));
+   move_undo(board, move, undo);
+   return legal;
+}
