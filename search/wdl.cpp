@@ -16,8 +16,8 @@
 #include "search/value.h"
 
 // fitted on 10,661 games of self-play at 15,000 to 27,000 nodes a move (tools/wdl/counts.txt)
-const double WdlA[4] = { 394.139, -953.485, 923.256, -292.993 };
-const double WdlB[4] = { 55.390, 161.443, -223.199, 114.071 };
+constexpr double WdlA[4] = { 394.139, -953.485, 923.256, -292.993 };
+constexpr double WdlB[4] = { 55.390, 161.443, -223.199, 114.071 };
 
 // The material worth of each 12-index, as the model counts it.
 static constexpr int WdlPieceWorth[PieceNb12] = { 1, 1, 3, 3, 3, 3, 5, 5, 9, 9, 0, 0 };
@@ -34,10 +34,33 @@ int wdl_material(const board_t * board) {
 }
 
 // c0 + c1 x + c2 x^2 + c3 x^3.
-static double wdl_cubic(const double c[4], double x) {
+static constexpr double wdl_cubic(const double c[4], double x) {
 
    return ((c[3] * x + c[2]) * x + c[1]) * x + c[0];
 }
+
+// The model's centre and width for each material, worked out by the
+// compiler: at run time a cubic would be fused into multiply-adds on
+// quorvil-avx2 and not on quorvil, and the last bit of a centre may move a
+// figure by one per mille; what is left to run has no product to fuse.
+struct wdl_shape_t {
+   double centre[WdlMaterialMax + 1];
+   double width[WdlMaterialMax + 1];
+};
+
+static constexpr wdl_shape_t WdlShape = [] {
+   wdl_shape_t shape {};
+   for (int material = WdlMaterialMin; material <= WdlMaterialMax; material++) {
+      double m = double(material) / WdlMaterialUnit;
+      double a = wdl_cubic(WdlA, m);
+      double b = wdl_cubic(WdlB, m);
+      // a centre below 0 would give wins and losses more than 1000 together, a
+      // width near 0 a step: a fit gone astray at the edge of the range stays a chance
+      shape.centre[material] = (a < 0.0) ? 0.0 : a;
+      shape.width[material] = (b < 1.0) ? 1.0 : b;
+   }
+   return shape;
+}();
 
 wdl_t wdl_model(int value, int material) {
 
@@ -46,15 +69,9 @@ wdl_t wdl_model(int value, int material) {
    if (value > WdlValueMax) value = WdlValueMax;
    if (value < -WdlValueMax) value = -WdlValueMax;
 
-   double m = double(material) / WdlMaterialUnit;
-   double a = wdl_cubic(WdlA, m);
-   double b = wdl_cubic(WdlB, m);
-
-   // a centre below 0 would give wins and losses more than 1000 together, a
-   // width near 0 a step: a fit gone astray at the edge of the range stays a chance
-   if (a < 0.0) a = 0.0;
-   if (b < 1.0) b = 1.0;
-   double v = double(value);
+   const double a = WdlShape.centre[material];
+   const double b = WdlShape.width[material];
+   const double v = double(value);
 
    wdl_t wdl;
    wdl.win = int(std::lround(1000.0 / (1.0 + std::exp((a - v) / b))));
