@@ -23,7 +23,6 @@
 #include <string>
 #include <vector>
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include "base/option.h"
@@ -34,10 +33,6 @@
 #include "position/list.h"
 #include "search/syzygy.h"
 #include "search/syzygy_check.h"
-
-#if defined(QUORVIL_SYZYGY)
-#include <tbprobe.h>
-#endif
 
 #if !defined(QUORVIL_ROOT)
 #error "QUORVIL_ROOT (the repository, for its test tables) must be defined"
@@ -148,26 +143,6 @@ static void restore(int index) {
    if (!Sound[index].empty() && symlink(Sound[index].c_str(), link.c_str()) != 0) abort();
 }
 
-#if defined(QUORVIL_SYZYGY)
-// The library on the folder, its report of the tables it closes (on
-// standard error) kept from the fuzzer's log.
-static void library_init() {
-
-   fflush(stderr);
-   int saved = dup(STDERR_FILENO);
-   int null = open("/dev/null", O_WRONLY);
-   if (null >= 0) {
-      dup2(null, STDERR_FILENO);
-      close(null);
-   }
-   tb_init(Folder);
-   if (saved >= 0) {
-      dup2(saved, STDERR_FILENO);
-      close(saved);
-   }
-}
-#endif
-
 extern "C" int LLVMFuzzerInitialize(int *, char ***) {
 
    fuzz_startup();
@@ -254,7 +229,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t * data, size_t size) {
    // material (drawn from the input, the same for the same input) are probed
    if (ok) {
 
-      library_init();
+      syzygy_library_init(Folder);
 
       uint64_t hash = 14695981039346656037ull;
       for (size_t i = 0; i < size; i++) hash = (hash ^ data[i]) * 1099511628211ull;

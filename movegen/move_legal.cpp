@@ -10,7 +10,6 @@
 #include "movegen/move_gen.h"
 #include "position/attack.h"
 #include "position/move.h"
-#include "position/move_do.h"
 #include "position/piece.h"
 #include "position/square.h"
 
@@ -248,10 +247,5 @@ bool move_is_legal(int move, board_t * board, const attack_t * attack) {
    // unattacked; pseudo_is_legal assumes no check, so the move is made
    if (move_is_castle(move)) return false;
 
-   const int me = board->turn;
-   undo_t undo[1];
-   move_do(board, move, undo);
-   const bool legal = !is_attacked(board, board_king(board, me), colour_opp(me));
-   move_undo(board, move, undo);
-   return legal;
+   return move_leaves_king_safe(move, board);
 }

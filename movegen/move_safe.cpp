@@ -1,5 +1,5 @@
-// move_safe.cpp: the one king-safety test that makes the move, en passant,
-// which takes two men off one rank.
+// move_safe.cpp: the king-safety tests that make the move: en passant,
+// which takes two men off one rank, and any move out of check.
 
 #include "movegen/move_safe.h"
 
@@ -9,9 +9,8 @@
 #include "position/move_do.h"
 #include "position/piece.h"
 
-bool en_passant_is_legal(int move, board_t * board) {
+bool move_leaves_king_safe(int move, board_t * board) {
 
-   assert(move_is_en_passant(move));
    assert(board_is_ok(board));
 
    const int me = board->turn;
@@ -20,4 +19,11 @@ bool en_passant_is_legal(int move, board_t * board) {
    const bool legal = !is_attacked(board, board_king(board, me), colour_opp(me));
    move_undo(board, move, undo);
    return legal;
+}
+
+bool en_passant_is_legal(int move, board_t * board) {
+
+   assert(move_is_en_passant(move));
+
+   return move_leaves_king_safe(move, board);
 }

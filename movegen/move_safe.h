@@ -11,6 +11,9 @@
 #include "position/board.h"
 #include "position/move.h"
 
+// Whether the move, made on the board and taken back, leaves the mover's king unattacked.
+bool move_leaves_king_safe(int move, board_t * board);
+
 // Whether the pseudo-legal en-passant capture leaves the mover's king unattacked, found by making it.
 bool en_passant_is_legal(int move, board_t * board);
 

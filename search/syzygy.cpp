@@ -39,6 +39,7 @@ syzygy_search_t SyzygySearch = { 0, 0, 1, true };
 
 bool syzygy_available() { return false; }
 void syzygy_load(const char path[]) { (void) path; }
+void syzygy_library_init(const char path[]) { (void) path; }
 int syzygy_largest() { return 0; }
 void syzygy_search_init() { SyzygySearch = { 0, 0, 1, true }; }
 bool syzygy_probe_wdl(const board_t * board, int height, int * value) { (void) board; (void) height; (void) value; return false; }
@@ -209,7 +210,7 @@ static bool tables_make_links(const table_files_t * list) {
 // (tb_free must never be called: a tb_init after it writes into the memory
 // tb_free released). It reports, wrongly, every table it closes on standard
 // error, which the interface must not see.
-static void tables_init(const char path[]) {
+void syzygy_library_init(const char path[]) {
 
    fflush(stderr);
    int saved = dup(STDERR_FILENO);
@@ -254,13 +255,13 @@ void syzygy_load(const char path[]) {
    tables_remove_links();
 
    if (list.count == 0) {
-      tables_init("");
+      syzygy_library_init("");
    } else if (list.faulty == 0) {
-      tables_init(path);
+      syzygy_library_init(path);
    } else if (tables_make_links(&list)) {
-      tables_init(LinkFolder);
+      syzygy_library_init(LinkFolder);
    } else {
-      tables_init("");
+      syzygy_library_init("");
    }
 
    free(list.names);

@@ -29,6 +29,10 @@ bool syzygy_available();
 // blanks for none) when it differs from what is loaded, and reports what it
 // found with "info string" lines. Only while no search runs.
 void syzygy_load(const char path[]);
+// Hands the library the tables of the path text as they are, unchecked, with
+// its report of the tables it closes kept off standard error (the fuzz
+// target's way in; syzygy_load checks the files first).
+void syzygy_library_init(const char path[]);
 // The most men of the tables loaded, 0 when none are.
 int syzygy_largest();
 // Reads the probe options for a search that is about to start.
